@@ -1,0 +1,25 @@
+#pragma once
+
+#include "sketchloom/CancelToken.h"
+#include "sketchloom/Geometry.h"
+#include "sketchloom/ImageBitmap.h"
+#include "sketchloom/Options.h"
+
+namespace sketchloom {
+
+struct ForegroundAlpha;
+
+namespace Tracer {
+
+// The engine's one entry point for tracing. A cancelled call gives a result of
+// the bitmap's size without layers.
+TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options = {},
+                  const CancelToken& cancel = {});
+
+// The same, with the bitmap's foreground alpha handed out through `foreground`
+// (when not null) so that measuring the result does not key the image again.
+TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options,
+                  const CancelToken& cancel, ForegroundAlpha* foreground);
+
+}  // namespace Tracer
+}  // namespace sketchloom
