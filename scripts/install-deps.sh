@@ -8,7 +8,7 @@ packages=(
   libcairo2-dev librsvg2-dev
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-image-formats-plugins libqt6svg6-dev
+  qt6-base-dev qt6-image-formats-plugins
 )
 
 missing=()
