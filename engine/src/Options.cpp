@@ -62,9 +62,12 @@ int clampToInt(long long v, long long lower, long long upper) {
 
 std::string_view rawValue(FillOption fill) {
   switch (fill) {
-    case FillOption::detected: return "detected";
-    case FillOption::currentColor: return "currentColor";
-    case FillOption::custom: return "custom";
+    case FillOption::detected:
+      return "detected";
+    case FillOption::currentColor:
+      return "currentColor";
+    case FillOption::custom:
+      return "custom";
   }
   return "detected";
 }
@@ -140,8 +143,7 @@ FrameOptions decodeFrameOptions(const json& j) {
   const double padding = number(j, "padding", o.padding);
   o.padding = padding <= 0 ? 0 : (padding > 64 ? 64 : padding);
   o.square = boolean(j, "square", o.square);
-  if (auto size = integer(j, "size"); size && *size > 0)
-    o.size = clampToInt(*size, 1, INT32_MAX);
+  if (auto size = integer(j, "size"); size && *size > 0) o.size = clampToInt(*size, 1, INT32_MAX);
   return o;
 }
 
@@ -169,7 +171,8 @@ OutputOptions decodeOutputOptions(const json& j) {
   requireObject(j, "OutputOptions");
   OutputOptions o;
   if (const json* fill = present(j, "fill"); fill && fill->is_string())
-    o.fill = fillOptionFromRawValue(fill->get_ref<const std::string&>()).value_or(FillOption::detected);
+    o.fill =
+        fillOptionFromRawValue(fill->get_ref<const std::string&>()).value_or(FillOption::detected);
   if (const json* color = present(j, "customColor")) o.customColor = decodeRGB(*color);
   o.responsive = boolean(j, "responsive", o.responsive);
   if (auto decimals = integer(j, "decimals")) o.decimals = clampToInt(*decimals, 0, 3);
@@ -201,7 +204,21 @@ json parseJSON(std::string_view text) {
   }
 }
 
+namespace {
+
+// nlohmann writes a non-finite number as null; stored settings must rather fail
+// to encode than come back as something else.
+void requireFinite(const json& j) {
+  if (j.is_number_float() && !std::isfinite(j.get<double>()))
+    throw EncodingError("non-finite number");
+  if (j.is_structured())
+    for (const json& child : j) requireFinite(child);
+}
+
+}  // namespace
+
 std::string encodeJSONText(const json& j) {
+  requireFinite(j);
   try {
     return j.dump(-1, ' ', false, json::error_handler_t::strict);
   } catch (const json::exception& e) {

@@ -33,10 +33,12 @@ TEST(TraceResultTest, NodeCountCountsSegmentsOnly) {
   EXPECT_EQ(empty.nodeCount(), 0u);
 
   TracedLayer noContours{"#000000", {}, {}, 1, std::nullopt};
-  TracedLayer two{"#ffffff", {255, 255, 255},
+  TracedLayer two{"#ffffff",
+                  {255, 255, 255},
                   {Contour{{0, 0}, {Segment::line({1, 0}), Segment::line({0, 0})}},
                    Contour{{5, 5}, {Segment::curve({6, 5}, {6, 6}, {5, 5})}}, Contour{{9, 9}, {}}},
-                  1, std::nullopt};
+                  1,
+                  std::nullopt};
   TraceResult result{4, 4, {noContours, two}};
   EXPECT_EQ(result.nodeCount(), 3u);
 }
@@ -71,7 +73,9 @@ class RecordingSink final : public PathSink {
     rest.insert(rest.begin(), tag);
     return rest;
   }
-  static std::string text(Vec p) { return std::to_string(int(p.x)) + " " + std::to_string(int(p.y)); }
+  static std::string text(Vec p) {
+    return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
+  }
 };
 
 }  // namespace
@@ -82,9 +86,10 @@ TEST(ContourTest, MakePathMovesAddsSegmentsAndCloses) {
   EXPECT_TRUE(empty.calls.empty());
 
   RecordingSink sink;
-  Contour::makePath({Contour{{1, 2}, {Segment::line({3, 2}), Segment::curve({4, 2}, {4, 4}, {1, 2})}},
-                     Contour{{7, 7}, {}}},
-                    sink);
+  Contour::makePath(
+      {Contour{{1, 2}, {Segment::line({3, 2}), Segment::curve({4, 2}, {4, 4}, {1, 2})}},
+       Contour{{7, 7}, {}}},
+      sink);
   EXPECT_EQ(sink.calls,
             (std::vector<std::string>{"M1 2", "L3 2", "C4 2,4 4,1 2", "Z", "M7 7", "Z"}));
 }

@@ -35,10 +35,10 @@ inline std::vector<std::filesystem::path> corpusImages(const std::string& folder
   return files;
 }
 
-#define SKETCHLOOM_REQUIRE_CORPUS()                                                           \
-  do {                                                                                        \
-    if (::sketchloom::testing::corpusImages().empty())                                       \
-      GTEST_SKIP() << "corpus not found at " << ::sketchloom::testing::corpusDir()            \
+#define SKETCHLOOM_REQUIRE_CORPUS()                                                            \
+  do {                                                                                         \
+    if (::sketchloom::testing::corpusImages().empty())                                         \
+      GTEST_SKIP() << "corpus not found at " << ::sketchloom::testing::corpusDir()             \
                    << " (it lies beside the project's checkout in the developers' workplace)"; \
   } while (0)
 

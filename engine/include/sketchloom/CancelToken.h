@@ -27,9 +27,7 @@ class CancelToken {
 
   // Engine loops look at the flag at every index that is a multiple of 4096,
   // index 0 included.
-  bool isCancelledAt(std::size_t index) const {
-    return (index & 4095u) == 0 && isCancelled();
-  }
+  bool isCancelledAt(std::size_t index) const { return (index & 4095u) == 0 && isCancelled(); }
 
   // Polls made so far through this token and its copies.
   long pollCount() const;

@@ -85,8 +85,8 @@ struct TracedLayer {
 };
 
 struct TraceResult {
-  int width = 0;   // bitmap pixels
-  int height = 0;  // bitmap pixels
+  int width = 0;                    // bitmap pixels
+  int height = 0;                   // bitmap pixels
   std::vector<TracedLayer> layers;  // painted in order, first at the bottom
 
   friend bool operator==(const TraceResult&, const TraceResult&) = default;

@@ -24,12 +24,12 @@ struct ClosedRange {
 
 // How a bitmap becomes layers of outlines. The engine does not clamp these.
 struct TraceOptions {
-  double threshold = 0.5;    // coverage level the outlines follow
-  double cornerAngle = 70;   // degrees; a sharper turn is a corner, 180 = none
-  double tolerance = 0.2;    // pixels between a fitted curve and its outline
-  double minArea = 1.0;      // square pixels; smaller outlines are dropped
+  double threshold = 0.5;         // coverage level the outlines follow
+  double cornerAngle = 70;        // degrees; a sharper turn is a corner, 180 = none
+  double tolerance = 0.2;         // pixels between a fitted curve and its outline
+  double minArea = 1.0;           // square pixels; smaller outlines are dropped
   std::optional<int> colorCount;  // colour layers; absent = automatic
-  bool pixelExact = false;   // follow pixel edges with straight lines
+  bool pixelExact = false;        // follow pixel edges with straight lines
 
   static constexpr ClosedRange<double> thresholdRange{0.1, 0.9};
   static constexpr ClosedRange<double> cornerAngleRange{30, 180};
@@ -64,10 +64,10 @@ struct FrameOptions {
 // How a result is framed and written.
 struct OutputOptions {
   FillOption fill = FillOption::detected;
-  RGB customColor{0, 0, 0};    // used when fill is custom
-  bool responsive = false;     // scale to the container instead of a fixed size
-  int decimals = 2;            // fraction digits of written numbers
-  bool optimizePaths = true;   // shorter relative path data
+  RGB customColor{0, 0, 0};   // used when fill is custom
+  bool responsive = false;    // scale to the container instead of a fixed size
+  int decimals = 2;           // fraction digits of written numbers
+  bool optimizePaths = true;  // shorter relative path data
   FrameOptions frame;
 
   static constexpr ClosedRange<int> decimalsRange{0, 3};

@@ -18,8 +18,8 @@ TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options = {},
 
 // The same, with the bitmap's foreground alpha handed out through `foreground`
 // (when not null) so that measuring the result does not key the image again.
-TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options,
-                  const CancelToken& cancel, ForegroundAlpha* foreground);
+TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const CancelToken& cancel,
+                  ForegroundAlpha* foreground);
 
 }  // namespace Tracer
 }  // namespace sketchloom
