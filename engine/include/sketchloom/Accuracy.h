@@ -1,7 +1,11 @@
 #pragma once
 
+// How well a trace reproduces its original: the layers are drawn at the
+// original's size and compared pixel by pixel with the original's foreground.
+
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,12 +46,37 @@ struct AccuracyReport {
 
 namespace Accuracy {
 
+// Keys the original itself; a cancelled call gives the empty report.
 AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
                        const CancelToken& cancel = {});
 
-// The same with the foreground alpha the trace already computed.
+// The same with the foreground alpha the trace already computed. A foreground
+// that does not fit the original (one left empty by a cancelled trace, say)
+// is computed afresh.
 AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
                        const ForegroundAlpha& foreground, const CancelToken& cancel = {});
+
+// The measurement itself, against a foreground plane of the original's size
+// (0...255 per pixel) and whether that plane is the image's own alpha.
+AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
+                       std::span<const float> foreground, bool hasRealAlpha,
+                       const CancelToken& cancel = {});
+
+// The layers drawn with Cairo (ARGB32, even-odd, default antialiasing) into
+// width × height premultiplied RGBA pixels, transparent where nothing is
+// drawn. Absent when cancelled, when a side is not positive or when Cairo
+// fails.
+std::optional<RGBAImage> render(const std::vector<TracedLayer>& layers, int width, int height,
+                                const CancelToken& cancel = {});
+
+// Draws rows top ... top + rows − 1 of that picture into `argb`: Cairo ARGB32
+// words (premultiplied, native-endian), `width` words per row, cleared first.
+// Any band gives the same pixels as the whole picture; the picture is drawn in
+// tiles of at most Cairo's 32767 pixels a side, so no size is too large.
+// Polls `cancel` before each layer of each tile; false when cancelled or when
+// Cairo fails.
+bool renderRows(const std::vector<TracedLayer>& layers, int width, int top, int rows,
+                std::uint32_t* argb, const CancelToken& cancel = {});
 
 }  // namespace Accuracy
 }  // namespace sketchloom

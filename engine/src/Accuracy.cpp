@@ -1,0 +1,185 @@
+#include "sketchloom/Accuracy.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "sketchloom/CairoPath.h"
+
+namespace sketchloom::Accuracy {
+
+namespace {
+
+// Cairo refuses image surfaces above this many pixels a side.
+constexpr int kCairoMaxSide = 32767;
+
+// Measuring draws this many bytes of rendered pixels at a time, so a large
+// image costs a band of memory rather than a second copy of itself.
+constexpr std::size_t kBandBytes = std::size_t(16) << 20;
+
+// 255 × √3 as a 32-bit float: the largest possible colour distance.
+constexpr float kMaxDistance = 441.67294f;
+
+struct SurfaceDeleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct ContextDeleter {
+  void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+
+// Draws one tile (at most kCairoMaxSide a side) of the picture whose top-left
+// pixel is (left, top), writing into `data` rows `stride` bytes apart.
+bool renderTile(const std::vector<TracedLayer>& layers, int left, int top, int width, int height,
+                std::uint32_t* data, int stride, const CancelToken& cancel) {
+  std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
+  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
+  cairo_translate(cr.get(), -double(left), -double(top));
+  cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
+  CairoPathSink sink(cr.get());
+  for (const TracedLayer& layer : layers) {
+    if (cancel.isCancelled()) return false;
+    cairo_set_source_rgba(cr.get(), layer.color.r / 255.0, layer.color.g / 255.0,
+                          layer.color.b / 255.0, layer.opacity);
+    Contour::makePath(layer.contours, sink);
+    cairo_fill(cr.get());
+  }
+  cairo_surface_flush(surface.get());
+  return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+bool renderRows(const std::vector<TracedLayer>& layers, int width, int top, int rows,
+                std::uint32_t* argb, const CancelToken& cancel) {
+  if (width <= 0 || rows <= 0 || argb == nullptr) return false;
+  const std::size_t rowWords = std::size_t(width);
+  if (rowWords * 4 > std::size_t(INT32_MAX)) return false;
+  std::memset(argb, 0, rowWords * std::size_t(rows) * 4);
+  const int stride = int(rowWords * 4);
+  for (int y = 0; y < rows; y += kCairoMaxSide) {
+    const int tileHeight = std::min(kCairoMaxSide, rows - y);
+    for (int x = 0; x < width; x += kCairoMaxSide) {
+      const int tileWidth = std::min(kCairoMaxSide, width - x);
+      std::uint32_t* origin = argb + std::size_t(y) * rowWords + std::size_t(x);
+      if (!renderTile(layers, x, top + y, tileWidth, tileHeight, origin, stride, cancel))
+        return false;
+    }
+  }
+  return true;
+}
+
+std::optional<RGBAImage> render(const std::vector<TracedLayer>& layers, int width, int height,
+                                const CancelToken& cancel) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  const std::size_t n = std::size_t(width) * std::size_t(height);
+  std::vector<std::uint32_t> argb(n);
+  if (!renderRows(layers, width, 0, height, argb.data(), cancel)) return std::nullopt;
+  RGBAImage image{width, height, std::vector<std::uint8_t>(n * 4)};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t w = argb[i];
+    std::uint8_t* p = &image.pixels[i * 4];
+    p[0] = (w >> 16) & 255;
+    p[1] = (w >> 8) & 255;
+    p[2] = w & 255;
+    p[3] = w >> 24;
+  }
+  return image;
+}
+
+AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
+                       std::span<const float> foreground, bool hasRealAlpha,
+                       const CancelToken& cancel) {
+  const int width = original.width();
+  const int height = original.height();
+  const std::size_t n = original.pixelCount();
+  if (foreground.size() != n || cancel.isCancelled()) return {};
+
+  double total = 0;
+  for (const float f : foreground) total += double(f / 255.0f);
+
+  AccuracyReport report;
+  report.difference.resize(n);
+  float* difference = report.difference.data();
+  double mismatchMass = 0;
+  bool blockFound = false;
+
+  if (result.layers.empty()) {
+    for (std::size_t i = 0; i < n; ++i) difference[i] = foreground[i] / 255.0f;
+  } else {
+    const std::span<const float> red = original.red();
+    const std::span<const float> green = original.green();
+    const std::span<const float> blue = original.blue();
+    const float t = hasRealAlpha ? 32.0f : 200.0f;
+    const std::size_t rowWords = std::size_t(width);
+    const int bandRows =
+        int(std::clamp<std::size_t>(kBandBytes / (rowWords * 4), 1, std::size_t(height)));
+    std::vector<std::uint32_t> band(rowWords * std::size_t(bandRows));
+    // Strong-mismatch flags of the current row and the two above it.
+    std::vector<std::uint8_t> flags[3] = {std::vector<std::uint8_t>(rowWords, 0),
+                                          std::vector<std::uint8_t>(rowWords, 0),
+                                          std::vector<std::uint8_t>(rowWords, 0)};
+    for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
+      const int rows = std::min(bandRows, height - bandTop);
+      if (!renderRows(result.layers, width, bandTop, rows, band.data(), cancel)) return {};
+      if (cancel.isCancelled()) return {};
+      for (int r = 0; r < rows; ++r) {
+        if (cancel.isCancelled()) return {};
+        const std::uint32_t* rendered = band.data() + std::size_t(r) * rowWords;
+        const std::size_t base = std::size_t(bandTop + r) * rowWords;
+        std::rotate(std::begin(flags), std::begin(flags) + 1, std::end(flags));
+        std::uint8_t* strong = flags[2].data();
+        const std::uint8_t* above1 = flags[1].data();
+        const std::uint8_t* above2 = flags[0].data();
+        int run = 0;
+        for (std::size_t x = 0; x < rowWords; ++x) {
+          const std::size_t i = base + x;
+          const float f = foreground[i];
+          const std::uint32_t w = rendered[x];
+          const float a = float(w >> 24);
+          float d = std::fabs(f - a) / 255.0f;
+          strong[x] = 0;
+          if (f >= t && a >= t) {
+            const float s = 255.0f / a;
+            const float dr = red[i] - float((w >> 16) & 255) * s;
+            const float dg = green[i] - float((w >> 8) & 255) * s;
+            const float db = blue[i] - float(w & 255) * s;
+            const float dist = std::sqrt((dr * dr + dg * dg) + db * db);
+            const float coverage = f / 255.0f;
+            if (dist > 48.0f) {
+              d = std::max(d, coverage);
+              mismatchMass += double(coverage);
+              strong[x] = f >= 128.0f;
+            } else {
+              d = std::max(d, (dist / kMaxDistance) * coverage);
+            }
+          }
+          difference[i] = d;
+          if (strong[x] && above1[x] && above2[x]) {
+            if (++run >= 3) blockFound = true;
+          } else {
+            run = 0;
+          }
+        }
+      }
+    }
+  }
+
+  double sum = 0;
+  for (std::size_t i = 0; i < n; ++i) sum += double(difference[i]);
+  if (total > 0) {
+    const double score = 1.0 - sum / total;
+    report.score = score > 0 ? score : 0;  // also 0 for a score that is not a number
+  } else {
+    report.score = sum == 0 ? 1 : 0;
+  }
+  report.hasColorMismatch = blockFound || mismatchMass >= std::max(0.005 * total, 4.0);
+  return report;
+}
+
+}  // namespace sketchloom::Accuracy
