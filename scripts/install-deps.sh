@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libcairo2-dev librsvg2-dev
   nlohmann-json3-dev libicu-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpoppler-glib-dev
   qt6-base-dev qt6-image-formats-plugins
 )
 
