@@ -1,0 +1,38 @@
+#pragma once
+
+// The command line of sketchloom-bench.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sketchloom/Options.h"
+
+namespace sketchloom::bench {
+
+struct BenchOptions {
+  std::vector<std::filesystem::path> inputs;    // image files and folders, in the order given
+  std::optional<std::filesystem::path> output;  // folder (table form) or file (single form)
+  TraceOptions trace;
+  std::vector<std::string> formats;          // raw format names beyond the SVG, in the order given
+  std::optional<std::filesystem::path> csv;  // where the rows go as CSV
+  int repeat = 1;                            // runs per image; the median of each step is reported
+  bool help = false;                         // print the usage and stop
+};
+
+struct ParsedArguments {
+  std::optional<BenchOptions> options;  // absent when the arguments are wrong
+  std::string error;                    // what was wrong, for the user
+};
+
+// The six raw format names sketchloom-bench accepts after --format.
+const std::vector<std::string>& formatNames();
+
+// Parses the arguments after the program name. Numbers must be whole texts
+// ("0.4", not "0.4x"); option values may also be given as --name=value.
+ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+
+std::string usageText();
+
+}  // namespace sketchloom::bench
