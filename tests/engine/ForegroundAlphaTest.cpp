@@ -6,13 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ColorPrinting.h"
 #include "sketchloom/ForegroundAlpha.h"
-
-namespace sketchloom {
-void PrintTo(const Color3& c, std::ostream* os) {
-  *os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
-}  // namespace sketchloom
 
 using namespace sketchloom;
 using namespace sketchloom::ColorLayers;

@@ -1,0 +1,41 @@
+#pragma once
+
+// The palette builder: a colour histogram proposes well-populated, mutually
+// distinct colours (and rare but clearly different ones that are no blend of
+// two chosen ones), and k-means moves each to the mean of its samples.
+
+#include <span>
+#include <vector>
+
+#include "sketchloom/CancelToken.h"
+#include "sketchloom/ColorTypes.h"
+
+namespace sketchloom::ColorLayers {
+
+// Every pixel whose alpha is at least `cut`, in pixel order, taken as a
+// sample where a list of them would be as large as the image.
+struct PixelSamples {
+  std::span<const float> red;
+  std::span<const float> green;
+  std::span<const float> blue;
+  std::span<const float> alpha;  // foreground alpha, 0...255
+  float cut = 0;                 // least alpha of a sample
+};
+
+// The palette of the samples, in seed order. `colorCount` is read only when
+// `automatic` is false; `exactKeys` keys the histogram by exact colour
+// instead of coarse cells; `maxColors` caps an automatic palette. Empty only
+// when cancelled (or for no samples).
+std::vector<Color3> palette(std::span<const Color3> samples, int colorCount, bool automatic,
+                            bool exactKeys, int maxColors, const CancelToken& cancel = {});
+
+// The same over pixels, streamed: the result equals that of the list of
+// those pixels' colours.
+std::vector<Color3> palette(const PixelSamples& samples, int colorCount, bool automatic,
+                            bool exactKeys, int maxColors, const CancelToken& cancel = {});
+
+// True when `c` lies within 24 of the segment between two palette colours:
+// anti-aliasing between two colours is not a colour of its own.
+bool isBlend(std::span<const Color3> palette, const Color3& c);
+
+}  // namespace sketchloom::ColorLayers

@@ -1,0 +1,180 @@
+#include "sketchloom/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace sketchloom::ColorLayers {
+
+namespace {
+
+constexpr float kSeedSeparation = 24;
+constexpr float kRareSeparation = 96;
+constexpr float kBlendDistance = 24;
+constexpr int kIterations = 10;
+
+// A sample list held in memory.
+struct ListSamples {
+  std::span<const Color3> list;
+
+  template <class Visit>
+  bool forEach(const CancelToken& cancel, Visit&& visit) const {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (cancel.isCancelledAt(i)) return false;
+      visit(list[i]);
+    }
+    return true;
+  }
+};
+
+// The qualifying pixels of an image, visited in place; the sample index, not
+// the pixel index, decides where cancellation is polled, as for a list.
+struct StreamedSamples {
+  const PixelSamples& pixels;
+
+  template <class Visit>
+  bool forEach(const CancelToken& cancel, Visit&& visit) const {
+    const std::size_t n = pixels.alpha.size();
+    const float cut = pixels.cut;
+    std::size_t sample = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(pixels.alpha[i] >= cut)) continue;
+      if (cancel.isCancelledAt(sample)) return false;
+      visit(Color3{pixels.red[i], pixels.green[i], pixels.blue[i]});
+      ++sample;
+    }
+    return true;
+  }
+};
+
+bool fartherThan(const std::vector<Color3>& seeds, const Color3& c, float separation) {
+  return std::all_of(seeds.begin(), seeds.end(),
+                     [&](const Color3& s) { return distance(c, s) > separation; });
+}
+
+std::vector<Color3> automaticSeeds(const ColorHistogram& histogram, std::size_t sampleCount,
+                                   int maxColors) {
+  const std::vector<ColorBucket> buckets = sortedBuckets(histogram);
+  const std::size_t cap = std::size_t(std::max(maxColors, 0));
+  const auto minCount =
+      std::max<std::int64_t>(4, std::int64_t(std::floor(0.002 * double(sampleCount))));
+  std::vector<Color3> seeds;
+  for (const ColorBucket& bucket : buckets) {
+    if (bucket.count < minCount) break;
+    const Color3 mean = bucket.mean();
+    if (fartherThan(seeds, mean, kSeedSeparation)) seeds.push_back(mean);
+  }
+  if (seeds.size() > cap) seeds.resize(cap);
+  if (seeds.empty()) seeds.push_back(buckets.front().mean());
+  if (seeds.size() >= cap) return seeds;
+
+  // Rare colours join only when clearly different and not a blend of two
+  // chosen ones, so anti-aliased edges do not become colours of their own.
+  const auto minSmall =
+      std::max<std::int64_t>(4, std::int64_t(std::floor(1e-4 * double(sampleCount))));
+  for (const ColorBucket& bucket : buckets) {
+    if (bucket.count >= minCount) continue;
+    if (bucket.count < minSmall) break;
+    const Color3 mean = bucket.mean();
+    if (fartherThan(seeds, mean, kRareSeparation) && !isBlend(seeds, mean)) {
+      seeds.push_back(mean);
+      if (seeds.size() >= cap) break;
+    }
+  }
+  return seeds;
+}
+
+std::vector<Color3> fixedSeeds(const ColorHistogram& histogram, int colorCount) {
+  const std::size_t k = std::size_t(std::max(colorCount, 1));
+  std::vector<Color3> seeds;
+  for (const ColorBucket& bucket : firstBuckets(histogram, k)) seeds.push_back(bucket.mean());
+  return seeds;
+}
+
+std::size_t nearestSeed(const std::vector<Color3>& seeds, const Color3& c) {
+  std::size_t best = 0;
+  float bestDistance = squaredDistance(c, seeds[0]);
+  for (std::size_t s = 1; s < seeds.size(); ++s) {
+    const float d = squaredDistance(c, seeds[s]);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = s;
+    }
+  }
+  return best;
+}
+
+template <class Samples>
+bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToken& cancel) {
+  const int iterations = seeds.size() == 1 ? 1 : kIterations;
+  std::vector<ColorSum> sums(seeds.size());
+  std::vector<std::int64_t> counts(seeds.size());
+  for (int iteration = 0; iteration < iterations; ++iteration) {
+    std::fill(sums.begin(), sums.end(), ColorSum{});
+    std::fill(counts.begin(), counts.end(), 0);
+    // Flat areas repeat one colour many times; its nearest seed is the same.
+    Color3 last{};
+    std::size_t lastSeed = nearestSeed(seeds, last);
+    const bool done = samples.forEach(cancel, [&](const Color3& c) {
+      if (!(c == last)) {
+        last = c;
+        lastSeed = nearestSeed(seeds, c);
+      }
+      sums[lastSeed].add(c);
+      ++counts[lastSeed];
+    });
+    if (!done) return false;
+    for (std::size_t s = 0; s < seeds.size(); ++s)
+      if (counts[s] > 0) seeds[s] = sums[s].mean(counts[s]);
+  }
+  return true;
+}
+
+template <class Samples>
+std::vector<Color3> buildPalette(const Samples& samples, int colorCount, bool automatic,
+                                 bool exactKeys, int maxColors, const CancelToken& cancel) {
+  ColorHistogram histogram(exactKeys ? ColorKeyKind::exact : ColorKeyKind::coarse);
+  std::size_t sampleCount = 0;
+  const bool counted = samples.forEach(cancel, [&](const Color3& c) {
+    histogram.add(c);
+    ++sampleCount;
+  });
+  if (!counted || sampleCount == 0) return {};
+  std::vector<Color3> seeds = automatic ? automaticSeeds(histogram, sampleCount, maxColors)
+                                        : fixedSeeds(histogram, colorCount);
+  if (!kMeans(samples, seeds, cancel)) return {};
+  return seeds;
+}
+
+}  // namespace
+
+std::vector<Color3> palette(std::span<const Color3> samples, int colorCount, bool automatic,
+                            bool exactKeys, int maxColors, const CancelToken& cancel) {
+  return buildPalette(ListSamples{samples}, colorCount, automatic, exactKeys, maxColors, cancel);
+}
+
+std::vector<Color3> palette(const PixelSamples& samples, int colorCount, bool automatic,
+                            bool exactKeys, int maxColors, const CancelToken& cancel) {
+  return buildPalette(StreamedSamples{samples}, colorCount, automatic, exactKeys, maxColors,
+                      cancel);
+}
+
+bool isBlend(std::span<const Color3> palette, const Color3& c) {
+  if (palette.size() < 2) return false;
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const Color3& a = palette[i];
+    const Color3 ac{c.r - a.r, c.g - a.g, c.b - a.b};
+    for (std::size_t j = i + 1; j < palette.size(); ++j) {
+      const Color3 d{palette[j].r - a.r, palette[j].g - a.g, palette[j].b - a.b};
+      const float lengthSquared = (d.r * d.r + d.g * d.g) + d.b * d.b;
+      if (lengthSquared == 0) continue;
+      const float t = ((ac.r * d.r + ac.g * d.g) + ac.b * d.b) / lengthSquared;
+      const float tc = t > 0 ? std::min(t, 1.0f) : 0.0f;  // a NaN gives 0
+      const Color3 nearest{a.r + tc * d.r, a.g + tc * d.g, a.b + tc * d.b};
+      if (distance(c, nearest) < kBlendDistance) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace sketchloom::ColorLayers

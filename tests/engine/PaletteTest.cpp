@@ -1,0 +1,207 @@
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ColorPrinting.h"
+#include "sketchloom/Palette.h"
+
+using namespace sketchloom;
+using namespace sketchloom::ColorLayers;
+
+namespace {
+
+constexpr Color3 kRed{255, 0, 0};
+constexpr Color3 kBlue{0, 0, 255};
+constexpr Color3 kGreen{0, 255, 0};
+
+void append(std::vector<Color3>& samples, Color3 c, int count) {
+  samples.insert(samples.end(), std::size_t(count), c);
+}
+
+std::vector<Color3> automaticPalette(const std::vector<Color3>& samples, int maxColors = 8) {
+  return palette(samples, 0, true, false, maxColors);
+}
+
+}  // namespace
+
+TEST(PaletteTest, ColourKeys) {
+  struct Case {
+    Color3 c;
+    std::uint32_t coarse, exact;
+  } cases[] = {
+      {{0, 0, 0}, 0, 0},
+      {{255, 255, 255}, 511, 0xffffff},
+      {{31.9f, 32, 63.5f}, 0 * 64 + 1 * 8 + 1, 0x202040},
+      {{254.5f, 0.49f, 127.5f}, 7 * 64 + 0 + 3, 0xff0080},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(coarseColorKey(c.c), c.coarse);
+    EXPECT_EQ(exactColorKey(c.c), c.exact);
+  }
+}
+
+TEST(PaletteTest, BucketsAreOrderedByCountThenKey) {
+  ColorHistogram histogram(ColorKeyKind::exact);
+  for (const auto& [c, n] : std::vector<std::pair<Color3, int>>{
+           {{9, 9, 9}, 2}, {{1, 1, 1}, 5}, {{3, 3, 3}, 2}, {{2, 2, 2}, 7}})
+    for (int i = 0; i < n; ++i) histogram.add(c);
+  std::vector<std::uint32_t> keys;
+  for (const ColorBucket& b : sortedBuckets(histogram)) keys.push_back(b.key);
+  EXPECT_EQ(keys, (std::vector<std::uint32_t>{0x020202, 0x010101, 0x030303, 0x090909}));
+  EXPECT_EQ(firstBuckets(histogram, 2).back().key, 0x010101u);
+}
+
+TEST(PaletteTest, ExactHistogramKeepsManyDistinctColours) {
+  ColorHistogram histogram(ColorKeyKind::exact);
+  for (int i = 0; i < 100000; ++i)
+    histogram.add({float(i % 256), float(i / 256 % 256), float(7 + i / 65536)});
+  for (int i = 0; i < 256; ++i) histogram.add({float(i), 0, 7});
+  EXPECT_EQ(histogram.size(), 100000u);
+  const auto buckets = sortedBuckets(histogram);
+  ASSERT_EQ(buckets.size(), 100000u);
+  EXPECT_EQ(buckets.front().count, 2);
+  EXPECT_EQ(buckets.front().key, 7u);
+  EXPECT_EQ(buckets[255].mean(), (Color3{255, 0, 7}));
+}
+
+TEST(PaletteTest, OneSeedGivesTheMeanOfAllSamples) {
+  std::vector<Color3> samples;
+  append(samples, {10, 10, 10}, 100);
+  append(samples, {20, 20, 20}, 50);  // same coarse cell
+  const Color3 mean{float(2000.0 / 150), float(2000.0 / 150), float(2000.0 / 150)};
+  EXPECT_EQ(automaticPalette(samples), std::vector<Color3>{mean});
+}
+
+TEST(PaletteTest, FixedCountIsLimitedByTheBuckets) {
+  std::vector<Color3> samples;
+  append(samples, kRed, 30);
+  append(samples, kBlue, 20);
+  struct Case {
+    int colorCount;
+    std::vector<Color3> palette;
+  } cases[] = {{3, {kRed, kBlue}}, {2, {kRed, kBlue}}, {0, {{153, 0, 102}}}, {-5, {{153, 0, 102}}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(palette(samples, c.colorCount, false, false, 8), c.palette) << c.colorCount;
+}
+
+TEST(PaletteTest, ExactKeysSeedTheMostFrequentColours) {
+  // Coarse cells would merge these; exact keys keep the four most frequent,
+  // and k-means then pulls in the rare colour next to each.
+  const Color3 a{10, 10, 10}, b{20, 10, 10}, c{10, 20, 10}, d{10, 10, 20};
+  std::vector<Color3> samples;
+  append(samples, a, 1000);
+  append(samples, b, 900);
+  append(samples, c, 800);
+  append(samples, d, 700);
+  append(samples, {21, 10, 10}, 1);
+  const auto result = palette(samples, 4, false, true, 8);
+  const Color3 pulled{float((900.0 * 20 + 21) / 901), 10, 10};
+  EXPECT_EQ(result, (std::vector<Color3>{a, pulled, c, d}));
+  // With coarse keys all fall into one cell: a single colour.
+  EXPECT_EQ(palette(samples, 4, false, false, 8).size(), 1u);
+}
+
+TEST(PaletteTest, AutomaticSeedsNeedCountAndSeparation) {
+  // 10,000 samples: minCount 20, minSmall 4.
+  struct Case {
+    const char* what;
+    Color3 rare;
+    int rareCount;
+    std::size_t colours;
+  } cases[] = {
+      {"rare and distinct joins", kGreen, 10, 3},      {"below minSmall", kGreen, 3, 2},
+      {"joins in the first pass", kGreen, 20, 3},      {"within 96 of red", {255, 90, 0}, 10, 2},
+      {"blend of red and blue", {128, 0, 128}, 10, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<Color3> samples;
+    append(samples, kRed, 5000);
+    append(samples, kBlue, 5000 - c.rareCount);
+    append(samples, c.rare, c.rareCount);
+    const auto result = automaticPalette(samples);
+    EXPECT_EQ(result.size(), c.colours) << c.what;
+  }
+
+  // Below 2,500 samples minCount and minSmall are both 4: nothing is rare.
+  std::vector<Color3> small;
+  append(small, kRed, 1000);
+  append(small, kBlue, 1000);
+  append(small, kGreen, 3);
+  EXPECT_EQ(automaticPalette(small).size(), 2u);
+}
+
+TEST(PaletteTest, FirstPassSeedsAreMoreThan24Apart) {
+  std::vector<Color3> samples;
+  append(samples, {40, 100, 100}, 500);
+  append(samples, {64, 100, 100}, 400);   // exactly 24 away: merged by k-means
+  append(samples, {100, 100, 100}, 300);  // 60 from the first, 36 from the second
+  const auto result = automaticPalette(samples);
+  ASSERT_EQ(result.size(), 2u);
+  EXPECT_EQ(result[1], (Color3{100, 100, 100}));
+}
+
+TEST(PaletteTest, AutomaticPaletteStopsAtMaxColors) {
+  std::vector<Color3> samples;
+  for (int k = 0; k < 8; ++k) append(samples, {float(k * 32), float(255 - k * 32), 0}, 1000 - k);
+  EXPECT_EQ(automaticPalette(samples, 5).size(), 5u);
+  EXPECT_EQ(automaticPalette(samples, 12).size(), 8u);
+}
+
+TEST(PaletteTest, LargeFlatAreasAverageExactly) {
+  // 400 × 400 samples of each colour: 32-bit sums would miss by whole levels.
+  const Color3 a{231, 77, 13}, b{3, 250, 199};
+  std::vector<Color3> samples;
+  append(samples, a, 160000);
+  append(samples, b, 160000);
+  float naive = 0;
+  for (int i = 0; i < 160000; ++i) naive += a.r;
+  ASSERT_GE(std::abs(naive / 160000 - a.r), 0.5f);
+  // Equal counts: the smaller key (b) comes first.
+  EXPECT_EQ(automaticPalette(samples), (std::vector<Color3>{b, a}));
+  EXPECT_EQ(palette(samples, 2, false, true, 8), (std::vector<Color3>{b, a}));
+}
+
+TEST(PaletteTest, KMeansMovesSeedsToTheirClusterMeans) {
+  // Seeds start at 0 and 60; after the first round 60 goes over to the
+  // lower seed, and the split 0 + 60 | 120 + 250 then holds.
+  std::vector<Color3> samples;
+  append(samples, {0, 0, 0}, 100);
+  append(samples, {60, 0, 0}, 60);
+  append(samples, {120, 0, 0}, 60);
+  append(samples, {250, 0, 0}, 40);
+  const auto result = palette(samples, 2, false, true, 8);
+  EXPECT_EQ(result,
+            (std::vector<Color3>{{float(3600.0 / 160), 0, 0}, {float(17200.0 / 100), 0, 0}}));
+}
+
+TEST(PaletteTest, BlendTest) {
+  const std::vector<Color3> redBlue{kRed, kBlue};
+  struct Case {
+    std::vector<Color3> palette;
+    Color3 c;
+    bool blend;
+  } cases[] = {
+      {{kRed}, {255, 0, 0}, false},
+      {redBlue, {127.5f, 0, 127.5f}, true},
+      {redBlue, {127.5f, 23.9f, 127.5f}, true},
+      {redBlue, {127.5f, 24, 127.5f}, false},
+      {redBlue, {280, 0, 0}, false},  // beyond red: measured from red itself, 25 away
+      {redBlue, {270, 0, 0}, true},
+      {{kRed, kRed}, {255, 10, 0}, false},  // zero-length pair skipped
+      {{kRed, kRed, kBlue}, {127.5f, 0, 127.5f}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isBlend(c.palette, c.c), c.blend) << c.c.r << " " << c.c.g;
+}
+
+TEST(PaletteTest, CancelledPaletteIsEmpty) {
+  std::vector<Color3> samples;
+  append(samples, kRed, 9000);
+  append(samples, kBlue, 9000);
+  EXPECT_TRUE(palette(samples, 0, true, false, 8, CancelToken::cancelled()).empty());
+  const CancelToken counting = CancelToken::afterPolls(1L << 40);
+  ASSERT_EQ(palette(samples, 0, true, false, 8, counting).size(), 2u);
+  for (long k = 1; k <= counting.pollCount(); ++k)
+    EXPECT_TRUE(palette(samples, 0, true, false, 8, CancelToken::afterPolls(k)).empty()) << k;
+}
