@@ -1,0 +1,125 @@
+#include "export/UniqueFileWriter.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace sketchloom {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string describe(int error) { return std::generic_category().message(error); }
+
+bool isTaken(const fs::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool writeAll(int fd, const Bytes& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += std::size_t(n);
+  }
+  return true;
+}
+
+// Writes a wrapper's content at `path`, which must not exist yet. Returns 0
+// or an errno value.
+int writeTree(const fs::path& path, const FileWrapper& wrapper) {
+  if (wrapper.isDirectory()) {
+    if (::mkdir(path.c_str(), 0777) != 0) return errno;
+    for (const FileWrapper& child : wrapper.children) {
+      if (!child.preferredFilename || child.preferredFilename->empty() ||
+          child.preferredFilename->find('/') != std::string::npos)
+        return EINVAL;
+      if (int error = writeTree(path / *child.preferredFilename, child)) return error;
+    }
+    return 0;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = writeAll(fd, wrapper.contents) ? 0 : errno;
+  if (::fsync(fd) != 0 && error == 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+// A hidden name in the folder for the output while it is being written.
+fs::path temporaryPath(const fs::path& folder) {
+  static std::atomic<unsigned> counter{0};
+  for (;;) {
+    fs::path candidate = folder / (".sketchloom-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(counter.fetch_add(1)) + ".tmp");
+    if (!isTaken(candidate)) return candidate;
+  }
+}
+
+// Moves `from` to `to` unless something is at `to`. Returns 0 or an errno.
+int moveWithoutReplacing(const fs::path& from, const fs::path& to, bool isDirectory) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // File systems without RENAME_NOREPLACE: a hard link refuses an existing
+  // name just the same; folders cannot be linked, so they fall back to a check.
+  if (!isDirectory) {
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (isTaken(to)) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
+std::string UniqueFileWriter::numberedName(const std::string& fileName, int n) {
+  if (n < 2) return fileName;
+  const std::size_t dot = fileName.rfind('.');
+  // A leading dot starts a hidden name, not an extension.
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? fileName.substr(0, dot) : fileName;
+  const std::string extension = hasExtension ? fileName.substr(dot) : std::string();
+  return stem + " " + std::to_string(n) + extension;
+}
+
+fs::path UniqueFileWriter::uniquePath(const fs::path& folder, const std::string& fileName) {
+  for (int n = 1;; ++n) {
+    fs::path candidate = folder / numberedName(fileName, n);
+    if (!isTaken(candidate)) return candidate;
+  }
+}
+
+UniqueFileWriter::Outcome UniqueFileWriter::write(const fs::path& folder,
+                                                  const std::string& fileName,
+                                                  const FileWrapper& wrapper) {
+  const fs::path temporary = temporaryPath(folder);
+  if (int error = writeTree(temporary, wrapper)) {
+    std::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    return {std::nullopt, describe(error)};
+  }
+  for (int n = 1;; ++n) {
+    const fs::path candidate = folder / numberedName(fileName, n);
+    if (isTaken(candidate)) continue;
+    const int error = moveWithoutReplacing(temporary, candidate, wrapper.isDirectory());
+    if (error == 0) return {candidate, {}};
+    if (error == EEXIST || error == ENOTEMPTY) continue;
+    std::error_code ignored;
+    fs::remove_all(temporary, ignored);
+    return {std::nullopt, describe(error)};
+  }
+}
+
+}  // namespace sketchloom

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "sketchloom/FileWrapper.h"
+
+namespace sketchloom {
+
+// Writes export output into a folder without ever replacing what is there.
+// A taken name is numbered like the desktop does it: "logo.svg", "logo 2.svg",
+// "logo 3.svg"; "Logo.imageset" becomes "Logo 2.imageset".
+class UniqueFileWriter {
+ public:
+  struct Outcome {
+    std::optional<std::filesystem::path> written;  // where the output now lies
+    std::string error;                             // why not, when nothing was written
+  };
+
+  // The first free name for `fileName` in `folder` at this moment.
+  static std::filesystem::path uniquePath(const std::filesystem::path& folder,
+                                          const std::string& fileName);
+
+  // Writes the wrapper in full under a hidden temporary name in the folder,
+  // then moves it to the first free name with a move that refuses to replace,
+  // so a name taken meanwhile by anyone is skipped, never overwritten, and no
+  // half-written file ever carries the final name.
+  static Outcome write(const std::filesystem::path& folder, const std::string& fileName,
+                       const FileWrapper& wrapper);
+
+  // The candidate names in order: the name itself, then "stem 2.ext", ...
+  static std::string numberedName(const std::string& fileName, int n);
+};
+
+}  // namespace sketchloom

@@ -1,0 +1,94 @@
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include "export/UniqueFileWriter.h"
+
+using namespace sketchloom;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void put(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+FileWrapper file(const std::string& text) {
+  return FileWrapper::regularFile(Bytes(text.begin(), text.end()));
+}
+
+std::vector<std::string> names(const fs::path& folder) {
+  std::vector<std::string> result;
+  for (const auto& entry : fs::directory_iterator(folder))
+    result.push_back(entry.path().filename().string());
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+}  // namespace
+
+TEST(UniqueFileWriterTest, NumbersAroundTakenNames) {
+  struct Case {
+    const char* fileName;
+    std::vector<std::string> taken;
+    const char* destination;
+  } cases[] = {
+      {"logo.svg", {}, "logo.svg"},
+      {"logo.svg", {"logo.svg"}, "logo 2.svg"},
+      {"logo.svg", {"logo.svg", "logo 2.svg"}, "logo 3.svg"},
+      {"Logo.imageset", {"Logo.imageset/"}, "Logo 2.imageset"},
+      {"a.b.xml", {"a.b.xml"}, "a.b 2.xml"},
+      {"README", {"README"}, "README 2"},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    for (const std::string& name : c.taken) {
+      if (name.back() == '/')
+        fs::create_directory(folder / name.substr(0, name.size() - 1));
+      else
+        put(folder / name, "old");
+    }
+    EXPECT_EQ(UniqueFileWriter::uniquePath(folder, c.fileName), folder / c.destination);
+    const auto outcome = UniqueFileWriter::write(folder, c.fileName, file("new"));
+    ASSERT_TRUE(outcome.written) << outcome.error;
+    EXPECT_EQ(*outcome.written, folder / c.destination);
+    EXPECT_EQ(contents(folder / c.destination), "new");
+    for (const std::string& name : c.taken)
+      if (name.back() != '/') EXPECT_EQ(contents(folder / name), "old");
+  }
+}
+
+TEST(UniqueFileWriterTest, WritesFolderTreesAndLeavesNoTemporaryFiles) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  const FileWrapper set = FileWrapper::directory(
+      "Logo.imageset", {FileWrapper::regularFile({'%', 'P'}, "Logo.pdf"),
+                        FileWrapper::regularFile({'{', '}'}, "Contents.json")});
+  ASSERT_TRUE(UniqueFileWriter::write(folder, "Logo.imageset", set).written);
+  ASSERT_TRUE(UniqueFileWriter::write(folder, "Logo.imageset", set).written);
+  EXPECT_EQ(names(folder), (std::vector<std::string>{"Logo 2.imageset", "Logo.imageset"}));
+  EXPECT_EQ(contents(folder / "Logo 2.imageset" / "Contents.json"), "{}");
+}
+
+TEST(UniqueFileWriterTest, AFailedWriteReportsWhyAndLeavesNothing) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  const auto outcome = UniqueFileWriter::write(folder, std::string(300, 'x') + ".svg", file("a"));
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(outcome.error, "File name too long");
+  EXPECT_TRUE(names(folder).empty());
+
+  put(folder / "plain", "not a folder");
+  const auto intoFile = UniqueFileWriter::write(folder / "plain", "a.svg", file("a"));
+  EXPECT_FALSE(intoFile.written);
+  EXPECT_EQ(intoFile.error, "Not a directory");
+}
