@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "sketchloom/CairoPath.h"
+#include "sketchloom/ForegroundAlpha.h"
 
 namespace sketchloom::Accuracy {
 
@@ -180,6 +181,23 @@ AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
   }
   report.hasColorMismatch = blockFound || mismatchMass >= std::max(0.005 * total, 4.0);
   return report;
+}
+
+}  // namespace sketchloom::Accuracy
+
+namespace sketchloom::Accuracy {
+
+AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
+                       const CancelToken& cancel) {
+  const std::optional<ForegroundAlpha> foreground = ColorLayers::foregroundAlpha(original, cancel);
+  if (!foreground) return {};
+  return measure(result, original, foreground->alpha, foreground->hasRealAlpha, cancel);
+}
+
+AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
+                       const ForegroundAlpha& foreground, const CancelToken& cancel) {
+  if (foreground.alpha.size() != original.pixelCount()) return measure(result, original, cancel);
+  return measure(result, original, foreground.alpha, foreground.hasRealAlpha, cancel);
 }
 
 }  // namespace sketchloom::Accuracy

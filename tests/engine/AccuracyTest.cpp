@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "sketchloom/Accuracy.h"
+#include "sketchloom/ForegroundAlpha.h"
 
 using namespace sketchloom;
 
@@ -248,4 +249,24 @@ TEST(AccuracyReportTest, AttentionAndHelp) {
                          : "How closely the traced shapes and colors reproduce the original's "
                            "pixels.");
   }
+}
+
+TEST(AccuracyTest, AHandedForegroundGivesTheSameReport) {
+  // A red disc on white, keyed against the border.
+  const int size = 24;
+  std::vector<float> red(size * size, 255), green(size * size, 255), blue(size * size, 255);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if ((x - 12) * (x - 12) + (y - 12) * (y - 12) < 36)
+        green[y * size + x] = blue[y * size + x] = 0;
+  const ImageBitmap original(size, size, red, green, blue, plane(size * size, 255));
+  const TraceResult result = resultOf(size, size, {layer({255, 0, 0}, {rect(6, 6, 18, 18)})});
+
+  const auto foreground = ColorLayers::foregroundAlpha(original);
+  ASSERT_TRUE(foreground);
+  const AccuracyReport keyed = Accuracy::measure(result, original);
+  EXPECT_TRUE(keyed.hasDifference());
+  EXPECT_EQ(Accuracy::measure(result, original, *foreground), keyed);
+  EXPECT_EQ(Accuracy::measure(result, original, ForegroundAlpha{}), keyed);
+  EXPECT_EQ(Accuracy::measure(result, original, CancelToken::cancelled()), AccuracyReport{});
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+// The layer builder: one bitmap becomes the ordered layers of a trace, each
+// one flat colour at one opacity with its closed outlines.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sketchloom/CancelToken.h"
+#include "sketchloom/Geometry.h"
+#include "sketchloom/ImageBitmap.h"
+#include "sketchloom/Options.h"
+
+namespace sketchloom {
+
+struct ForegroundAlpha;
+
+namespace ColorLayers {
+
+// One layer before ordering.
+struct LayerItem {
+  RGB color;                      // the palette colour, widened, not rounded
+  std::vector<Contour> contours;  // its outlines
+  float weight = 0;               // sum of its coverage; decides the painting order
+  double opacity = 1;             // its opacity level ÷ 255
+};
+
+// The layers of `bitmap` in painting order (the first at the bottom), ids
+// given, names absent. `scale` (1 or 2) is the work scale of the smooth
+// style. Empty when cancelled, when nothing is subject or the palette is
+// empty. Some layers may have no contour. When `foreground` is not null it
+// receives the foreground alpha the layers were built from (left empty when
+// the call was cancelled before it was known).
+std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
+                                const CancelToken& cancel = {},
+                                ForegroundAlpha* foreground = nullptr);
+
+// Painting order: larger weight first, then the smaller colour text, then
+// the higher opacity.
+bool paintsBefore(const LayerItem& a, const LayerItem& b);
+
+// Stable sort into painting order.
+void sortForPainting(std::vector<LayerItem>& items);
+
+// The id of one colour: "#rrggbb" the first time its text is seen, then
+// "#rrggbb-2", "#rrggbb-3"... `used` counts each text seen so far.
+std::string layerID(const RGB& color, std::map<std::string, int>& used);
+
+// The ids of the ordered layers' colours, in the same order.
+std::vector<std::string> layerIDs(const std::vector<RGB>& colors);
+
+// Pairs ids and ordered items, element by element, into layers.
+std::vector<TracedLayer> makeLayers(std::vector<std::string> ids, std::vector<LayerItem> items);
+
+}  // namespace ColorLayers
+}  // namespace sketchloom
