@@ -54,11 +54,16 @@ inline TraceResult syntheticResult(int side) {
   return result;
 }
 
-// The artwork drawn with Cairo and decoded as the app would hand it over.
-inline ImageBitmap syntheticBitmap(int side) {
+// The artwork drawn with Cairo and decoded as the app would hand it over;
+// opaque on a flat cream ground when asked, so keying has work to do.
+inline ImageBitmap syntheticBitmap(int side, bool opaque = false) {
   const TraceResult result = syntheticResult(side);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
   cairo_t* cr = cairo_create(surface);
+  if (opaque) {
+    cairo_set_source_rgb(cr, 0.96, 0.94, 0.9);
+    cairo_paint(cr);
+  }
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   for (const TracedLayer& layer : result.layers) {
     cairo_set_source_rgb(cr, layer.color.r / 255, layer.color.g / 255, layer.color.b / 255);
