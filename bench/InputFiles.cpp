@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace sketchloom::bench {
 namespace fs = std::filesystem;
@@ -29,9 +30,8 @@ fs::path folderName(const fs::path& folder) {
   return name.empty() ? fs::path("images") : name;
 }
 
-void addFolder(const fs::path& folder, InputList& list) {
+void addFolder(const fs::path& folder, const fs::path& prefix, InputList& list) {
   std::vector<InputImage> found;
-  const fs::path prefix = folderName(folder);
   std::error_code ec;
   auto it =
       fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
@@ -58,19 +58,34 @@ void addFolder(const fs::path& folder, InputList& list) {
 
 }  // namespace
 
+// Two different images with the same relative path would write the same
+// outputs: the later one gets "-2", "-3"... after its stem.
+void makeRelativesUnique(std::vector<InputImage>& images) {
+  std::set<fs::path> taken;
+  for (InputImage& image : images) {
+    const fs::path original = image.relative;
+    for (int n = 2; !taken.insert(image.relative).second; ++n)
+      image.relative = original.parent_path() / (original.stem().string() + "-" +
+                                                 std::to_string(n) + original.extension().string());
+  }
+}
+
 InputList collectInputs(const std::vector<fs::path>& arguments) {
   InputList list;
+  std::error_code ec;
+  const auto folders = std::count_if(arguments.begin(), arguments.end(),
+                                     [&](const fs::path& p) { return fs::is_directory(p, ec); });
   for (const fs::path& argument : arguments) {
-    std::error_code ec;
     const fs::file_status status = fs::status(argument, ec);
     if (fs::is_directory(status)) {
-      addFolder(argument, list);
+      addFolder(argument, folders > 1 ? folderName(argument) : fs::path(), list);
     } else if (fs::exists(status)) {
       list.images.push_back({argument, argument.filename()});
     } else {
       list.problems.push_back("no such file or folder: " + argument.string());
     }
   }
+  makeRelativesUnique(list.images);
   return list;
 }
 

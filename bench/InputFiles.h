@@ -20,8 +20,8 @@ struct InputList {
 
 // A file argument is taken as it is, whatever its extension; a folder gives
 // its PNG files, subfolders included, hidden entries skipped, sorted by path.
-// The relative path of a folder's image starts with the folder's own name, so
-// the outputs of several folders never collide.
+// Relative paths are below the folder given; with several folders given they
+// start with the folder's own name. No two images share a relative path.
 InputList collectInputs(const std::vector<std::filesystem::path>& arguments);
 
 // The folder a row is grouped under in the summary: the folder holding the

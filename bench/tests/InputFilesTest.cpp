@@ -38,7 +38,7 @@ std::vector<std::string> relatives(const InputList& list) {
 
 }  // namespace
 
-TEST_F(InputFilesTest, FoldersGivePNGsOfAllSubfoldersSortedUnderTheFolderName) {
+TEST_F(InputFilesTest, AFolderGivesPNGsOfAllSubfoldersSorted) {
   touch("set/b.png");
   touch("set/A.PNG");
   touch("set/sub/c.png");
@@ -47,8 +47,20 @@ TEST_F(InputFilesTest, FoldersGivePNGsOfAllSubfoldersSortedUnderTheFolderName) {
   touch("set/.cache/d.png");
   const InputList list = collectInputs({root_ / "set"});
   EXPECT_TRUE(list.problems.empty());
-  EXPECT_EQ(relatives(list), (std::vector<std::string>{"set/A.PNG", "set/b.png", "set/sub/c.png"}));
-  EXPECT_EQ(groupName(list.images[2]), "set/sub");
+  EXPECT_EQ(relatives(list), (std::vector<std::string>{"A.PNG", "b.png", "sub/c.png"}));
+  EXPECT_EQ(groupName(list.images[0]), "");
+  EXPECT_EQ(groupName(list.images[2]), "sub");
+}
+
+TEST_F(InputFilesTest, SeveralFoldersKeepTheirNamesAndNoOutputsCollide) {
+  touch("one/a.png");
+  touch("two/a.png");
+  touch("three/one/a.png");
+  const InputList list = collectInputs({root_ / "one", root_ / "two/", root_ / "three",
+                                        root_ / "one" / "a.png", root_ / "two/a.png"});
+  EXPECT_EQ(relatives(list), (std::vector<std::string>{"one/a.png", "two/a.png", "three/one/a.png",
+                                                       "a.png", "a-2.png"}));
+  EXPECT_EQ(groupName(list.images[2]), "three/one");
 }
 
 TEST_F(InputFilesTest, FilesAreTakenAsGivenAndMissingOnesReported) {
@@ -56,7 +68,7 @@ TEST_F(InputFilesTest, FilesAreTakenAsGivenAndMissingOnesReported) {
   touch("other/x.png");
   const InputList list =
       collectInputs({root_ / "photo.jpg", root_ / "missing.png", root_ / "other/"});
-  EXPECT_EQ(relatives(list), (std::vector<std::string>{"photo.jpg", "other/x.png"}));
+  EXPECT_EQ(relatives(list), (std::vector<std::string>{"photo.jpg", "x.png"}));
   EXPECT_EQ(groupName(list.images[0]), "");
   ASSERT_EQ(list.problems.size(), 1u);
   EXPECT_NE(list.problems[0].find("missing.png"), std::string::npos);
