@@ -75,17 +75,14 @@ PipelineOutcome runPipeline(const ImageBitmap& bitmap, const PipelineSettings& s
     result = Tracer::trace(bitmap, settings.trace, {}, &foreground);
     traceTimes.push_back(millisecondsSince(start));
   }
-  // The measurement reuses the trace's keying, as the app does.
-  if (foreground.alpha.size() != bitmap.pixelCount())
-    foreground = ColorLayers::foregroundAlpha(bitmap).value_or(ForegroundAlpha{});
   outcome.layers = result.layers.size();
   outcome.nodes = result.nodeCount();
 
+  // The measurement reuses the trace's keying, as the app does.
   if (settings.measure) {
     for (int run = 0; run < runs; ++run) {
       const auto start = Clock::now();
-      outcome.score =
-          Accuracy::measure(result, bitmap, foreground.alpha, foreground.hasRealAlpha).score;
+      outcome.score = Accuracy::measure(result, bitmap, foreground).score;
       measureTimes.push_back(millisecondsSince(start));
     }
   }
