@@ -7,7 +7,7 @@
 
 #include "sketchloom/PDFWriter.h"
 
-namespace sketchloom::ImageSetWriter {
+namespace sketchloom {
 
 namespace {
 
@@ -97,10 +97,10 @@ FileWrapper imageSetWrapper(const Artwork& artwork, const OutputOptions& options
                             std::string_view name) {
   const std::string pdfName = std::string(name) + ".pdf";
   std::vector<FileWrapper> files;
-  files.push_back(FileWrapper::regularFile(PDFWriter::pdf(artwork, options), pdfName));
+  files.push_back(FileWrapper::regularFile(SVGWriter::pdf(artwork, options), pdfName));
   files.push_back(FileWrapper::regularFile(
       imageSetContents(pdfName, options.fill == FillOption::currentColor), "Contents.json"));
   return FileWrapper::directory(std::string(name) + ".imageset", std::move(files));
 }
 
-}  // namespace sketchloom::ImageSetWriter
+}  // namespace sketchloom

@@ -8,7 +8,7 @@
 
 #include "sketchloom/CairoPath.h"
 
-namespace sketchloom::PDFWriter {
+namespace sketchloom::SVGWriter {
 
 namespace {
 
@@ -73,4 +73,4 @@ Bytes pdf(const Artwork& artwork, const OutputOptions& options) {
   return bytes;
 }
 
-}  // namespace sketchloom::PDFWriter
+}  // namespace sketchloom::SVGWriter

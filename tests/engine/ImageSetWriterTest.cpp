@@ -28,7 +28,7 @@ Artwork smallArtwork() {
 }  // namespace
 
 TEST(ImageSetWriterTest, ContentsJsonLineByLine) {
-  EXPECT_EQ(text(ImageSetWriter::imageSetContents("Logo.pdf", false)),
+  EXPECT_EQ(text(imageSetContents("Logo.pdf", false)),
             "{\n"
             "  \"images\" : [\n"
             "    {\n"
@@ -45,7 +45,7 @@ TEST(ImageSetWriterTest, ContentsJsonLineByLine) {
             "    \"template-rendering-intent\" : \"original\"\n"
             "  }\n"
             "}\n");
-  const std::string templated = text(ImageSetWriter::imageSetContents("Logo.pdf", true));
+  const std::string templated = text(imageSetContents("Logo.pdf", true));
   EXPECT_NE(templated.find("    \"template-rendering-intent\" : \"template\"\n  }\n}\n"),
             std::string::npos);
 }
@@ -63,7 +63,7 @@ TEST(ImageSetWriterTest, FileNamesAreEscapedAsJSONStrings) {
       {"bad\xff.pdf", R"("filename" : "image.pdf",)"},
   };
   for (const Case& c : cases) {
-    const std::string json = text(ImageSetWriter::imageSetContents(c.name, false));
+    const std::string json = text(imageSetContents(c.name, false));
     EXPECT_NE(json.find("      " + c.line + "\n"), std::string::npos) << json;
     const auto parsed = nlohmann::json::parse(json);
     if (c.line.find("image.pdf") == std::string::npos) {
@@ -77,7 +77,7 @@ TEST(ImageSetWriterTest, FolderHoldsThePDFAndItsContents) {
   for (FillOption fill : allFillOptions) {
     OutputOptions options;
     options.fill = fill;
-    const FileWrapper folder = ImageSetWriter::imageSetWrapper(artwork, options, "Logo");
+    const FileWrapper folder = imageSetWrapper(artwork, options, "Logo");
     ASSERT_TRUE(folder.isDirectory());
     EXPECT_EQ(folder.preferredFilename, "Logo.imageset");
     ASSERT_EQ(folder.children.size(), 2u);
@@ -85,7 +85,7 @@ TEST(ImageSetWriterTest, FolderHoldsThePDFAndItsContents) {
     const FileWrapper* pdf = folder.child("Logo.pdf");
     ASSERT_NE(pdf, nullptr);
     EXPECT_TRUE(pdf->isRegularFile());
-    EXPECT_EQ(pdf->contents, PDFWriter::pdf(artwork, options));
+    EXPECT_EQ(pdf->contents, SVGWriter::pdf(artwork, options));
 
     const FileWrapper* contents = folder.child("Contents.json");
     ASSERT_NE(contents, nullptr);
@@ -98,7 +98,7 @@ TEST(ImageSetWriterTest, FolderHoldsThePDFAndItsContents) {
 
 TEST(ImageSetWriterTest, QuotedBaseNameKeepsContentsValid) {
   const FileWrapper folder =
-      ImageSetWriter::imageSetWrapper(Artwork{24, 24, {}}, OutputOptions{}, "my \"best\" logo");
+      imageSetWrapper(Artwork{24, 24, {}}, OutputOptions{}, "my \"best\" logo");
   EXPECT_EQ(folder.preferredFilename, "my \"best\" logo.imageset");
   const FileWrapper* contents = folder.child("Contents.json");
   ASSERT_NE(contents, nullptr);

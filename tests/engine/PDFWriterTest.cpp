@@ -97,7 +97,7 @@ TEST(PDFWriterTest, PageBoxIsTheCanvasInPoints) {
       {-3, 12.25, 0.01, 12.25},
   };
   for (const Case& c : cases) {
-    const auto pdf = readBack(PDFWriter::pdf(Artwork{c.width, c.height, {}}, OutputOptions{}));
+    const auto pdf = readBack(SVGWriter::pdf(Artwork{c.width, c.height, {}}, OutputOptions{}));
     ASSERT_TRUE(pdf.has_value());
     EXPECT_EQ(pdf->pages, 1);
     EXPECT_NEAR(pdf->width, c.pageWidth, 1e-9) << c.width;
@@ -111,7 +111,7 @@ TEST(PDFWriterTest, CanvasTopLeftLandsAtThePageTopLeft) {
       24,
       24,
       {layer({255, 0, 0}, {rectangle(0, 0, 6, 6)}), layer({0, 0, 255}, {rectangle(0, 18, 6, 6)})}};
-  const auto pdf = readBack(PDFWriter::pdf(artwork, OutputOptions{}), 24, 24);
+  const auto pdf = readBack(SVGWriter::pdf(artwork, OutputOptions{}), 24, 24);
   ASSERT_TRUE(pdf.has_value());
   EXPECT_EQ(pdf->at(2, 2), (Pixel{255, 0, 0, 255}));
   EXPECT_EQ(pdf->at(2, 21), (Pixel{0, 0, 255, 255}));
@@ -137,7 +137,7 @@ TEST(PDFWriterTest, FillsFollowTheFillOptionAndTheOpacity) {
     OutputOptions options;
     options.fill = c.fill;
     options.customColor = {300, -5, 127.5};  // limited to 0...255 like every writer
-    const auto pdf = readBack(PDFWriter::pdf(artwork, options), 20, 10);
+    const auto pdf = readBack(SVGWriter::pdf(artwork, options), 20, 10);
     ASSERT_TRUE(pdf.has_value());
     for (int i = 0; i < 4; ++i) {
       EXPECT_NEAR(pdf->at(5, 5)[i], c.left[i], 1) << int(c.fill) << " channel " << i;
@@ -152,7 +152,7 @@ TEST(PDFWriterTest, ContoursFillEvenOddWithCurves) {
   Contour outer = rectangle(2, 2, 20, 20);
   outer.segments[0] = Segment::curve({8, 2}, {16, 2}, {22, 2});
   const Artwork artwork{24, 24, {layer({0, 128, 0}, {outer, rectangle(8, 8, 8, 8)})}};
-  const auto pdf = readBack(PDFWriter::pdf(artwork, OutputOptions{}), 24, 24);
+  const auto pdf = readBack(SVGWriter::pdf(artwork, OutputOptions{}), 24, 24);
   ASSERT_TRUE(pdf.has_value());
   EXPECT_EQ(pdf->at(4, 4), (Pixel{0, 128, 0, 255}));
   EXPECT_EQ(pdf->at(12, 12), transparent);
@@ -161,9 +161,9 @@ TEST(PDFWriterTest, ContoursFillEvenOddWithCurves) {
 
 TEST(PDFWriterTest, SameArtworkGivesTheSameBytes) {
   const Artwork artwork{24, 24, {layer({1, 2, 3}, {rectangle(1.125, 2.5, 3.75, 4)}, 0.75)}};
-  const Bytes first = PDFWriter::pdf(artwork, OutputOptions{});
-  PDFWriter::pdf(Artwork{10, 10, {layer({9, 9, 9}, {rectangle(0, 0, 1, 1)})}}, OutputOptions{});
-  const Bytes second = PDFWriter::pdf(artwork, OutputOptions{});
+  const Bytes first = SVGWriter::pdf(artwork, OutputOptions{});
+  SVGWriter::pdf(Artwork{10, 10, {layer({9, 9, 9}, {rectangle(0, 0, 1, 1)})}}, OutputOptions{});
+  const Bytes second = SVGWriter::pdf(artwork, OutputOptions{});
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first, second);
   const std::string text(first.begin(), first.end());
@@ -173,7 +173,7 @@ TEST(PDFWriterTest, SameArtworkGivesTheSameBytes) {
 TEST(PDFWriterTest, EmptyArtworkGivesAValidEmptyPage) {
   for (const Artwork& artwork :
        {Artwork{24, 24, {}}, Artwork{24, 24, {layer({255, 0, 0}, {})}}, Artwork{0, 0, {}}}) {
-    const Bytes bytes = PDFWriter::pdf(artwork, OutputOptions{});
+    const Bytes bytes = SVGWriter::pdf(artwork, OutputOptions{});
     ASSERT_GT(bytes.size(), 4u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
     const auto pdf = readBack(bytes, 4, 4);

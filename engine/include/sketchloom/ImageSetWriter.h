@@ -10,7 +10,7 @@
 #include "sketchloom/Geometry.h"
 #include "sketchloom/Options.h"
 
-namespace sketchloom::ImageSetWriter {
+namespace sketchloom {
 
 // The folder "<name>.imageset" with "<name>.pdf" and "Contents.json".
 FileWrapper imageSetWrapper(const Artwork& artwork, const OutputOptions& options,
@@ -19,4 +19,4 @@ FileWrapper imageSetWrapper(const Artwork& artwork, const OutputOptions& options
 // The bytes of Contents.json for the PDF's file name.
 Bytes imageSetContents(std::string_view fileName, bool isTemplate);
 
-}  // namespace sketchloom::ImageSetWriter
+}  // namespace sketchloom

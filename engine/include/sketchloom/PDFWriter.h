@@ -8,10 +8,10 @@
 #include "sketchloom/Geometry.h"
 #include "sketchloom/Options.h"
 
-namespace sketchloom::PDFWriter {
+namespace sketchloom::SVGWriter {
 
 // Of the options only `fill` and `customColor` matter. The same artwork and
 // options always give the same bytes; empty bytes only if Cairo fails.
 Bytes pdf(const Artwork& artwork, const OutputOptions& options);
 
-}  // namespace sketchloom::PDFWriter
+}  // namespace sketchloom::SVGWriter
