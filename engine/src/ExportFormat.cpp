@@ -1,5 +1,12 @@
 #include "sketchloom/ExportFormat.h"
 
+#include "sketchloom/ImageSetWriter.h"
+#include "sketchloom/PDFWriter.h"
+#include "sketchloom/ReactWriter.h"
+#include "sketchloom/SVGWriter.h"
+#include "sketchloom/SwiftUIWriter.h"
+#include "sketchloom/VectorDrawableWriter.h"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
@@ -147,6 +154,31 @@ std::string ExportFormat::fileName(std::string_view base) const {
     default:
       return std::string(base) + "." + std::string(fileExtension());
   }
+}
+
+Bytes ExportFormat::data(const Artwork& artwork, const OutputOptions& options,
+                         std::string_view name) const {
+  const auto utf8 = [](const std::string& text) { return Bytes(text.begin(), text.end()); };
+  switch (value_) {
+    case svg:
+      return utf8(SVGWriter::svg(artwork, options));
+    case pdf:
+    case imageSet:  // where bytes are wanted, an image set is its PDF
+      return SVGWriter::pdf(artwork, options);
+    case swiftUI:
+      return utf8(SVGWriter::swiftUI(artwork, options, name));
+    case vectorDrawable:
+      return utf8(SVGWriter::vectorDrawable(artwork, options));
+    case react:
+      return utf8(SVGWriter::react(artwork, options, name));
+  }
+  return {};
+}
+
+FileWrapper ExportFormat::fileWrapper(const Artwork& artwork, const OutputOptions& options,
+                                      std::string_view name) const {
+  if (value_ == imageSet) return imageSetWrapper(artwork, options, name);
+  return FileWrapper::regularFile(data(artwork, options, name));
 }
 
 bool isReservedTypeName(std::string_view name) {

@@ -18,7 +18,7 @@ constexpr double smallestSide[] = {1, 0.1, 0.01, 0.001};  // 10^-decimals
 
 // A canvas side never reads as zero: at least one unit of the last digit.
 std::string sideText(double side, int decimals) {
-  return format(std::max(smallestSide[decimals], side), decimals);
+  return format(std::max(side, smallestSide[decimals]), decimals);
 }
 
 bool isLineOrParagraphSeparator(UChar32 c) {

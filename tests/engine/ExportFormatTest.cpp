@@ -4,8 +4,39 @@
 #include <gtest/gtest.h>
 
 #include "sketchloom/ExportFormat.h"
+#include "sketchloom/ImageSetWriter.h"
+#include "sketchloom/PDFWriter.h"
+#include "sketchloom/ReactWriter.h"
+#include "sketchloom/SVGWriter.h"
+#include "sketchloom/SwiftUIWriter.h"
+#include "sketchloom/VectorDrawableWriter.h"
 
 using namespace sketchloom;
+
+namespace {
+
+Bytes bytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+Artwork twoLayers() {
+  const RGB blue{20, 40, 200};
+  const RGB red{255, 0, 0};
+  return Artwork{
+      24,
+      16,
+      {TracedLayer{
+           blue.hexString(),
+           blue,
+           {Contour{{1, 1}, {Segment::curve({5, 0}, {9, 4}, {10, 10}), Segment::line({1, 1})}}},
+           1,
+           std::nullopt},
+       TracedLayer{red.hexString(),
+                   red,
+                   {Contour{{12, 2}, {Segment::line({20, 2}), Segment::line({20, 12})}}},
+                   0.4,
+                   "Dot"}}};
+}
+
+}  // namespace
 
 TEST(ExportFormatTest, NamesExtensionsAndContentTypes) {
   struct Row {
@@ -138,4 +169,78 @@ TEST(ExportFormatTest, ReservedNamesAreCaseSensitive) {
   EXPECT_FALSE(isReservedTypeName("Zstack"));
   EXPECT_EQ(swiftUITypeName("zstack"), "Zstack");
   EXPECT_EQ(swiftUITypeName("z stack"), "ZStackIcon");
+}
+
+TEST(ExportFormatTest, DataDispatchesToEachWriter) {
+  const Artwork artwork = twoLayers();
+  OutputOptions options;
+  options.decimals = 1;
+  const std::string base = "my logo";
+  using F = ExportFormat;
+  EXPECT_EQ(F(F::svg).data(artwork, options, base), bytes(SVGWriter::svg(artwork, options)));
+  EXPECT_EQ(F(F::pdf).data(artwork, options, base), SVGWriter::pdf(artwork, options));
+  EXPECT_EQ(F(F::swiftUI).data(artwork, options, base),
+            bytes(SVGWriter::swiftUI(artwork, options, base)));
+  EXPECT_EQ(F(F::vectorDrawable).data(artwork, options, base),
+            bytes(SVGWriter::vectorDrawable(artwork, options)));
+  EXPECT_EQ(F(F::react).data(artwork, options, base),
+            bytes(SVGWriter::react(artwork, options, base)));
+  // Copying an image set puts its PDF on the clipboard.
+  EXPECT_EQ(F(F::imageSet).data(artwork, options, base), F(F::pdf).data(artwork, options, base));
+}
+
+TEST(ExportFormatTest, OnlySourceCodeBytesDependOnTheBaseName) {
+  const Artwork artwork = twoLayers();
+  for (ExportFormat format : ExportFormat::allCases) {
+    const bool dependent = format == ExportFormat::swiftUI || format == ExportFormat::react;
+    EXPECT_EQ(format.data(artwork, OutputOptions{}, "Logo") ==
+                  format.data(artwork, OutputOptions{}, "Badge"),
+              !dependent)
+        << format.rawValue();
+  }
+}
+
+TEST(ExportFormatTest, FileWrappers) {
+  const Artwork artwork = twoLayers();
+  OutputOptions options;
+  options.fill = FillOption::currentColor;
+  for (ExportFormat format : ExportFormat::allCases) {
+    SCOPED_TRACE(format.rawValue());
+    const FileWrapper wrapper = format.fileWrapper(artwork, options, "Logo");
+    if (format == ExportFormat::imageSet) {
+      EXPECT_EQ(wrapper, imageSetWrapper(artwork, options, "Logo"));
+      EXPECT_TRUE(wrapper.isDirectory());
+      EXPECT_EQ(wrapper.preferredFilename, format.fileName("Logo"));
+      ASSERT_NE(wrapper.child("Logo.pdf"), nullptr);
+      EXPECT_EQ(wrapper.child("Logo.pdf")->contents, format.data(artwork, options, "Logo"));
+    } else {
+      EXPECT_TRUE(wrapper.isRegularFile());
+      EXPECT_FALSE(wrapper.preferredFilename.has_value());
+      EXPECT_TRUE(wrapper.children.empty());
+      EXPECT_EQ(wrapper.contents, format.data(artwork, options, "Logo"));
+    }
+  }
+}
+
+TEST(ExportFormatTest, EveryFormatRendersAnArtworkWithoutLayers) {
+  for (const Artwork& artwork : {Artwork{24, 24, {}}, Artwork{0, 0, {}}}) {
+    for (ExportFormat format : ExportFormat::allCases) {
+      SCOPED_TRACE(format.rawValue());
+      const Bytes data = format.data(artwork, OutputOptions{}, "Empty");
+      ASSERT_GT(data.size(), 8u);
+      if (format == ExportFormat::pdf || format == ExportFormat::imageSet) {
+        EXPECT_EQ(std::string(data.begin(), data.begin() + 5), "%PDF-");
+      } else {
+        EXPECT_NE(data[0], 0xEF) << "no byte-order mark";
+        EXPECT_EQ(data.back(), '\n');
+        EXPECT_EQ(std::string(data.begin(), data.end()).find('\r'), std::string::npos);
+      }
+      const FileWrapper wrapper = format.fileWrapper(artwork, OutputOptions{}, "Empty");
+      if (wrapper.isDirectory()) {
+        EXPECT_EQ(wrapper.children.size(), 2u);
+      } else {
+        EXPECT_EQ(wrapper.contents, data);
+      }
+    }
+  }
 }

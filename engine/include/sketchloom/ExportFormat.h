@@ -45,6 +45,15 @@ class ExportFormat {
   // The file (or, for an image set, folder) name of a safe base name.
   std::string fileName(std::string_view base) const;
 
+  // The bytes of the format; an image set gives its PDF. Never fails: an
+  // artwork without layers is an empty drawing.
+  Bytes data(const Artwork& artwork, const OutputOptions& options, std::string_view name) const;
+
+  // What is written to disk: the image-set folder (which names itself and its
+  // files), or an unnamed regular file holding exactly `data`.
+  FileWrapper fileWrapper(const Artwork& artwork, const OutputOptions& options,
+                          std::string_view name) const;
+
  private:
   Value value_;
 };
