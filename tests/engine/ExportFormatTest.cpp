@@ -81,6 +81,7 @@ TEST(ExportFormatTest, FormatsAreHashableByValue) {
                                        ExportFormat::allCases.end());
   set.insert(ExportFormat::svg);
   EXPECT_EQ(set.size(), 6u);
+  EXPECT_EQ(ExportFormat(), ExportFormat::svg);
 }
 
 TEST(ExportFormatTest, SanitizedBaseNames) {
@@ -243,4 +244,14 @@ TEST(ExportFormatTest, EveryFormatRendersAnArtworkWithoutLayers) {
       }
     }
   }
+}
+
+TEST(ExportFormatTest, FolderWrappersKeyChildrenByName) {
+  const FileWrapper folder = FileWrapper::directory(
+      "x.imageset", {FileWrapper::regularFile({1}, "b"), FileWrapper::regularFile({2}),
+                     FileWrapper::regularFile({3}, "a"), FileWrapper::regularFile({4}, "b")});
+  ASSERT_EQ(folder.children.size(), 2u);
+  EXPECT_EQ(folder.children[0].preferredFilename, "a");
+  EXPECT_EQ(folder.child("b")->contents, Bytes{4});
+  EXPECT_EQ(folder.child("c"), nullptr);
 }

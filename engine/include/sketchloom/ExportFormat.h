@@ -20,6 +20,8 @@ class ExportFormat {
  public:
   enum Value : unsigned char { svg, pdf, swiftUI, vectorDrawable, react, imageSet };
 
+  // SVG, the default format of export and copy.
+  constexpr ExportFormat() = default;
   constexpr ExportFormat(Value value) : value_(value) {}
   // Formats compare, switch and sort as their enumerators.
   constexpr operator Value() const { return value_; }
@@ -55,7 +57,7 @@ class ExportFormat {
                           std::string_view name) const;
 
  private:
-  Value value_;
+  Value value_ = svg;
 };
 
 inline constexpr std::array<ExportFormat, 6> ExportFormat::allCases{
