@@ -1,0 +1,117 @@
+#pragma once
+
+// Pieces shared by the smooth and the pixel-exact outlines: the threshold as a
+// plane level, the rectangle a plane's interesting values live in, the blur
+// passes and the loop tracer that works on a window of the work grid.
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sketchloom/CancelToken.h"
+#include "sketchloom/SmoothContours.h"
+
+namespace sketchloom::contour {
+
+// A threshold as the 32-bit level planes are compared with. Out-of-range
+// values saturate instead of invoking undefined behaviour.
+inline float planeLevel(double threshold) {
+  if (threshold > double(FLT_MAX)) return INFINITY;
+  if (threshold < -double(FLT_MAX)) return -INFINITY;
+  return float(threshold);
+}
+
+// Whether a plane holds width × height values and the sizes make sense.
+inline bool planeFits(std::span<const float> plane, int width, int height) {
+  return width >= 1 && height >= 1 && plane.size() >= std::size_t(width) * std::size_t(height);
+}
+
+// The smallest rectangle holding every pixel for which `selected` is true;
+// empty (x0 == x1) when there is none. Reads at most every value once: after
+// the first and last selected rows are found, the rows between are read only
+// outside the columns already covered. False when cancelled.
+template <class Selected>
+bool boundsWhere(std::span<const float> plane, int width, int height, Selected selected,
+                 const CancelToken& cancel, PlaneBounds& bounds) {
+  bounds = {};
+  const auto row = [&](int y) { return plane.data() + std::size_t(y) * std::size_t(width); };
+  int top = 0;
+  for (; top < height; ++top) {
+    if (cancel.isCancelledAt(std::size_t(top))) return false;
+    const float* p = row(top);
+    int x = 0;
+    while (x < width && !selected(p[x])) ++x;
+    if (x < width) break;
+  }
+  if (top == height) return true;
+  int bottom = height - 1;
+  while (bottom > top) {
+    const float* p = row(bottom);
+    int x = 0;
+    while (x < width && !selected(p[x])) ++x;
+    if (x < width) break;
+    --bottom;
+  }
+  int left = width;
+  int right = -1;
+  for (int y = top; y <= bottom; ++y) {
+    if (cancel.isCancelledAt(std::size_t(y - top))) return false;
+    const float* p = row(y);
+    for (int x = 0; x < left; ++x)
+      if (selected(p[x])) {
+        left = x;
+        break;
+      }
+    for (int x = width - 1; x > right; --x)
+      if (selected(p[x])) {
+        right = x;
+        break;
+      }
+  }
+  bounds = PlaneBounds{left, top, right + 1, bottom + 1};
+  return true;
+}
+
+inline PlaneBounds clipped(const PlaneBounds& b, int width, int height) {
+  PlaneBounds c{std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, width),
+                std::min(b.y1, height)};
+  if (c.x0 >= c.x1 || c.y0 >= c.y1) return {};
+  return c;
+}
+
+inline bool isEmpty(const PlaneBounds& b) { return b.x0 >= b.x1 || b.y0 >= b.y1; }
+
+// The normalised taps of a Gaussian of `sigma` cells, 2 × radius + 1 of them;
+// empty when the radius is below 1 (no blur).
+std::vector<float> gaussianKernel(double sigma);
+
+// One blur pass along a run of `count` values: values outside the run count
+// as 0 and every output sums its taps in one fixed order, the first tap first.
+void blurRow(const float* in, float* out, std::int64_t count, std::span<const float> taps);
+
+// The column pass over a width × height plane, row by row so it vectorises;
+// each output still sums its taps in the same order as the row pass.
+void blurColumns(const float* in, float* out, std::int64_t width, std::int64_t height,
+                 std::span<const float> taps);
+
+// A rectangle of the work grid: width × height values, row-major, whose first
+// value is the global grid point (left, top).
+struct GridWindow {
+  const float* values = nullptr;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::int64_t left = 0;
+  std::int64_t top = 0;
+};
+
+// Marching squares over every cell of the window and chaining of the segments
+// into cleaned loops, in global grid coordinates. The loops, their order and
+// their start points are those of the whole grid as long as no grid edge
+// outside the window, nor on its rim, is crossed by the level (for instance
+// when the grid is 0 there). False when cancelled.
+bool traceWindow(const GridWindow& window, float level, const CancelToken& cancel,
+                 std::vector<ColorLayers::PointLoop>& loops);
+
+}  // namespace sketchloom::contour

@@ -1,0 +1,77 @@
+#include <algorithm>
+#include <cmath>
+
+#include "ContourGrid.h"
+#include "sketchloom/SmoothContours.h"
+
+namespace sketchloom {
+namespace contour {
+
+namespace {
+
+// Beyond this the kernel would not fit in memory; no trace asks for it.
+constexpr double maxRadius = 1 << 20;
+
+}  // namespace
+
+std::vector<float> gaussianKernel(double sigma) {
+  const double reach = std::ceil(3 * sigma);
+  if (!(reach >= 1) || reach > maxRadius) return {};
+  const int radius = int(reach);
+  std::vector<float> taps(std::size_t(2 * radius + 1));
+  for (int k = -radius; k <= radius; ++k)
+    taps[std::size_t(k + radius)] = float(std::exp(-double(k * k) / (2 * sigma * sigma)));
+  float sum = 0;
+  for (float w : taps) sum += w;
+  for (float& w : taps) w /= sum;
+  return taps;
+}
+
+void blurRow(const float* in, float* out, std::int64_t count, std::span<const float> taps) {
+  const std::int64_t radius = std::int64_t(taps.size() / 2);
+  std::fill(out, out + count, 0.0f);
+  for (std::int64_t j = 0; j < std::int64_t(taps.size()); ++j) {
+    const std::int64_t k = j - radius;
+    const std::int64_t lo = std::max<std::int64_t>(0, -k);
+    const std::int64_t hi = std::min(count, count - k);
+    const float w = taps[std::size_t(j)];
+    const float* src = in + k;
+    for (std::int64_t x = lo; x < hi; ++x) out[x] += w * src[x];
+  }
+}
+
+void blurColumns(const float* in, float* out, std::int64_t width, std::int64_t height,
+                 std::span<const float> taps) {
+  const std::int64_t radius = std::int64_t(taps.size() / 2);
+  for (std::int64_t y = 0; y < height; ++y) {
+    float* acc = out + y * width;
+    std::fill(acc, acc + width, 0.0f);
+    for (std::int64_t j = 0; j < std::int64_t(taps.size()); ++j) {
+      const std::int64_t yy = y + j - radius;
+      if (yy < 0 || yy >= height) continue;
+      const float w = taps[std::size_t(j)];
+      const float* src = in + yy * width;
+      for (std::int64_t x = 0; x < width; ++x) acc[x] += w * src[x];
+    }
+  }
+}
+
+}  // namespace contour
+
+std::vector<float> ColorLayers::gaussianBlur(std::span<const float> plane, int width, int height,
+                                             double sigma) {
+  if (!contour::planeFits(plane, width, height)) return {};
+  const std::size_t count = std::size_t(width) * std::size_t(height);
+  std::vector<float> out(plane.begin(), plane.begin() + std::ptrdiff_t(count));
+  const std::vector<float> taps = contour::gaussianKernel(sigma);
+  if (taps.empty()) return out;
+  std::vector<float> rows(count);
+  for (int y = 0; y < height; ++y) {
+    const std::size_t offset = std::size_t(y) * std::size_t(width);
+    contour::blurRow(plane.data() + offset, rows.data() + offset, width, taps);
+  }
+  contour::blurColumns(rows.data(), out.data(), width, height, taps);
+  return out;
+}
+
+}  // namespace sketchloom

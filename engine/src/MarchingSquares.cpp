@@ -1,0 +1,258 @@
+#include <array>
+#include <cmath>
+
+#include "ContourGrid.h"
+#include "sketchloom/SmoothContours.h"
+
+namespace sketchloom {
+namespace contour {
+
+namespace {
+
+// The edges of a cell, named by side.
+enum Side : std::uint8_t { top, left, right, bottom };
+
+struct CellCase {
+  std::uint8_t count = 0;  // segments, 0...2
+  std::array<Side, 2> first{};
+  std::array<Side, 2> second{};
+};
+
+// Indexed by the cell code (TL 1, TR 2, BR 4, BL 8), plus 16 when the cell is
+// a saddle whose centre is inside. Complementary codes share one entry, so a
+// segment's stored direction does not depend on which side is inside.
+constexpr std::array<CellCase, 32> makeCases() {
+  std::array<CellCase, 32> t{};
+  const auto one = [&](int a, int b, Side s1, Side s2) {
+    t[std::size_t(a)] = t[std::size_t(b)] = CellCase{1, {s1, s1}, {s2, s2}};
+  };
+  one(1, 14, left, top);
+  one(2, 13, top, right);
+  one(3, 12, left, right);
+  one(4, 11, right, bottom);
+  one(6, 9, top, bottom);
+  one(7, 8, bottom, left);
+  t[5] = CellCase{2, {left, right}, {top, bottom}};
+  t[5 + 16] = CellCase{2, {top, bottom}, {right, left}};
+  t[10] = CellCase{2, {top, bottom}, {right, left}};
+  t[10 + 16] = CellCase{2, {left, right}, {top, bottom}};
+  return t;
+}
+
+constexpr std::array<CellCase, 32> cases = makeCases();
+
+constexpr std::uint8_t caseMask = 31;
+
+constexpr std::uint8_t visitedBit(int segment) { return std::uint8_t(32u << segment); }
+
+inline bool inside(float v, float level) { return v >= level; }  // NaN is outside
+
+// The case index of the cell whose top-left point is at `k` in a grid `width`
+// values wide.
+inline std::uint8_t cellCase(const float* g, std::int64_t k, std::int64_t width, float level) {
+  const float tl = g[k], tr = g[k + 1], br = g[k + width + 1], bl = g[k + width];
+  const int code = int(inside(tl, level)) | int(inside(tr, level)) << 1 |
+                   int(inside(br, level)) << 2 | int(inside(bl, level)) << 3;
+  if (code == 5 || code == 10) {
+    const float centre = (((tl + tr) + br) + bl) * 0.25f;
+    if (inside(centre, level)) return std::uint8_t(code + 16);
+  }
+  return std::uint8_t(code);
+}
+
+// Global identity of a cell side; (c, r) is the cell's top-left point.
+inline std::int64_t edgeID(std::int64_t c, std::int64_t r, std::int64_t width, Side side) {
+  switch (side) {
+    case top:
+      return 2 * (r * width + c);
+    case left:
+      return 2 * (r * width + c) + 1;
+    case right:
+      return 2 * (r * width + c + 1) + 1;
+    case bottom:
+      return 2 * ((r + 1) * width + c);
+  }
+  return 0;
+}
+
+inline Side opposite(Side side) {
+  switch (side) {
+    case top:
+      return bottom;
+    case left:
+      return right;
+    case right:
+      return left;
+    case bottom:
+      return top;
+  }
+  return top;
+}
+
+// Walks the window's cells. Edges are named by the window-local identity of
+// edgeID; positions are offset to global grid coordinates only in the points.
+class LoopTracer {
+ public:
+  LoopTracer(const GridWindow& w, float level) : w_(w), level_(level) {}
+
+  bool run(const CancelToken& cancel, std::vector<ColorLayers::PointLoop>& loops) {
+    const std::int64_t cw = w_.width - 1, ch = w_.height - 1;
+    if (cw < 1 || ch < 1) return true;
+    cells_.assign(std::size_t(cw * ch), 0);
+    for (std::int64_t r = 0; r < ch; ++r) {
+      if (cancel.isCancelled()) return false;
+      const std::int64_t row = r * w_.width;
+      for (std::int64_t c = 0; c < cw; ++c)
+        cells_[std::size_t(r * cw + c)] = cellCase(w_.values, row + c, w_.width, level_);
+    }
+    if (cancel.isCancelled()) return false;
+
+    std::size_t polls = 0;
+    ColorLayers::PointLoop points;
+    for (std::int64_t r = 0; r < ch; ++r)
+      for (std::int64_t c = 0; c < cw; ++c) {
+        std::uint8_t& cell = cells_[std::size_t(r * cw + c)];
+        const CellCase& cc = cases[cell & caseMask];
+        for (int s = 0; s < cc.count; ++s) {
+          if (cell & visitedBit(s)) continue;
+          if (cancel.isCancelledAt(polls++)) return false;
+          cell |= visitedBit(s);
+          if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cancel, polls,
+                    points))
+            return false;
+          clean(points);
+          if (points.size() >= 3) loops.push_back(points);
+        }
+      }
+    return true;
+  }
+
+ private:
+  Vec point(std::int64_t c, std::int64_t r, Side side) const {
+    if (side == right) ++c;
+    if (side == bottom) ++r;
+    const std::int64_t k = r * w_.width + c;
+    const float v = w_.values[k];
+    if (side == top || side == bottom) {
+      const float t = (level_ - v) / (w_.values[k + 1] - v);
+      return {double(c + w_.left) + double(t), double(r + w_.top)};
+    }
+    const float t = (level_ - v) / (w_.values[k + w_.width] - v);
+    return {double(c + w_.left), double(r + w_.top) + double(t)};
+  }
+
+  // Follows the segments from the start segment's second edge, through the
+  // neighbouring cell across each edge, until the loop returns to the start
+  // edge or runs into an edge no unvisited segment continues.
+  bool walk(std::int64_t c, std::int64_t r, Side startSide, Side side, const CancelToken& cancel,
+            std::size_t& polls, ColorLayers::PointLoop& points) {
+    const std::int64_t cw = w_.width - 1, ch = w_.height - 1;
+    const std::int64_t start = edgeID(c, r, w_.width, startSide);
+    points.clear();
+    points.push_back(point(c, r, startSide));
+    for (;;) {
+      if (cancel.isCancelledAt(polls++)) return false;
+      points.push_back(point(c, r, side));
+      std::int64_t nc = c, nr = r;
+      switch (side) {
+        case top:
+          --nr;
+          break;
+        case left:
+          --nc;
+          break;
+        case right:
+          ++nc;
+          break;
+        case bottom:
+          ++nr;
+          break;
+      }
+      if (nc < 0 || nr < 0 || nc >= cw || nr >= ch) return true;
+      const Side entry = opposite(side);
+      std::uint8_t& cell = cells_[std::size_t(nr * cw + nc)];
+      const CellCase& cc = cases[cell & caseMask];
+      int s = 0;
+      while (s < cc.count && cc.first[std::size_t(s)] != entry &&
+             cc.second[std::size_t(s)] != entry)
+        ++s;
+      if (s == cc.count || (cell & visitedBit(s))) return true;
+      cell |= visitedBit(s);
+      c = nc;
+      r = nr;
+      side =
+          cc.first[std::size_t(s)] == entry ? cc.second[std::size_t(s)] : cc.first[std::size_t(s)];
+      if (edgeID(c, r, w_.width, side) == start) return true;
+    }
+  }
+
+  // Drops points within 1e-6 of the last kept one, then a last point that
+  // closes onto the first.
+  static void clean(ColorLayers::PointLoop& points) {
+    const auto near = [](Vec a, Vec b) {
+      const double dx = a.x - b.x, dy = a.y - b.y;
+      return std::sqrt(dx * dx + dy * dy) <= 1e-6;
+    };
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < points.size(); ++i)
+      if (kept == 0 || !near(points[i], points[kept - 1])) points[kept++] = points[i];
+    points.resize(kept);
+    if (points.size() >= 2 && near(points.back(), points.front())) points.pop_back();
+  }
+
+  const GridWindow& w_;
+  const float level_;
+  std::vector<std::uint8_t> cells_;  // case index, plus the visited bits of its segments
+};
+
+}  // namespace
+
+bool traceWindow(const GridWindow& window, float level, const CancelToken& cancel,
+                 std::vector<ColorLayers::PointLoop>& loops) {
+  return LoopTracer(window, level).run(cancel, loops);
+}
+
+}  // namespace contour
+
+namespace ColorLayers {
+
+bool marchingSquares(std::span<const float> grid, int width, int height, float level,
+                     std::vector<EdgeSegment>& into, const CancelToken& cancel) {
+  if (!contour::planeFits(grid, width, height)) return true;
+  for (std::int64_t r = 0; r + 1 < height; ++r) {
+    if (cancel.isCancelled()) return false;
+    for (std::int64_t c = 0; c + 1 < width; ++c) {
+      const auto& cc = contour::cases[contour::cellCase(grid.data(), r * width + c, width, level)];
+      for (int s = 0; s < cc.count; ++s)
+        into.push_back({contour::edgeID(c, r, width, cc.first[std::size_t(s)]),
+                        contour::edgeID(c, r, width, cc.second[std::size_t(s)])});
+    }
+  }
+  return true;
+}
+
+Vec edgePoint(std::int64_t edge, int width, std::span<const float> grid, float level) {
+  const std::int64_t k = edge / 2;
+  const std::int64_t next = k + (edge % 2 == 0 ? 1 : std::int64_t(width));
+  if (width < 1 || edge < 0 || next >= std::int64_t(grid.size())) return {NAN, NAN};
+  const std::int64_t c = k % width, r = k / width;
+  const float v = grid[std::size_t(k)];
+  if (edge % 2 == 0) {
+    const float t = (level - v) / (grid[std::size_t(k + 1)] - v);
+    return {double(c) + double(t), double(r)};
+  }
+  const float t = (level - v) / (grid[std::size_t(k + width)] - v);
+  return {double(c), double(r) + double(t)};
+}
+
+std::vector<PointLoop> traceLoops(std::span<const float> grid, int width, int height, float level,
+                                  const CancelToken& cancel) {
+  std::vector<PointLoop> loops;
+  if (!contour::planeFits(grid, width, height)) return loops;
+  const contour::GridWindow all{grid.data(), width, height, 0, 0};
+  if (!contour::traceWindow(all, level, cancel, loops)) loops.clear();
+  return loops;
+}
+
+}  // namespace ColorLayers
+}  // namespace sketchloom
