@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "PlaneMemory.h"
+
 namespace sketchloom::ColorLayers {
 
 namespace {
@@ -42,8 +44,7 @@ bool isNear(const Color3& a, const Color3& b) {
 }
 
 ForegroundAlpha ownAlpha(const ImageBitmap& bitmap, bool hasRealAlpha) {
-  const auto alpha = bitmap.alpha();
-  return ForegroundAlpha{std::vector<float>(alpha.begin(), alpha.end()), hasRealAlpha};
+  return ForegroundAlpha{copyPlane(bitmap.alpha()), hasRealAlpha};
 }
 
 // Unmixes each pixel into a blend of the background and one solid colour and
@@ -135,20 +136,27 @@ std::optional<ForegroundAlpha> foregroundAlpha(const ImageBitmap& bitmap,
   const auto red = bitmap.red();
   const auto green = bitmap.green();
   const auto blue = bitmap.blue();
-  std::vector<float> plane(n);
+  std::vector<float> plane = newPlane(n);
   float maxDistance = 0;
   std::size_t farCount = 0;
   float minFar = std::numeric_limits<float>::infinity();
   const bool measured = forEachBlock(n, cancel, [&](std::size_t begin, std::size_t end) {
+    // Block-local tallies stay in registers.
+    float blockMax = maxDistance;
+    float blockMinFar = minFar;
+    std::size_t blockFar = 0;
     for (std::size_t i = begin; i < end; ++i) {
       const float d = distance(pixelColor(red, green, blue, i), background);
       plane[i] = d;
-      maxDistance = std::max(maxDistance, d);
+      blockMax = std::max(blockMax, d);
       if (d > kFarDistance) {
-        ++farCount;
-        minFar = std::min(minFar, d);
+        ++blockFar;
+        blockMinFar = std::min(blockMinFar, d);
       }
     }
+    maxDistance = blockMax;
+    minFar = blockMinFar;
+    farCount += blockFar;
   });
   if (!measured || cancel.isCancelled()) return std::nullopt;
 

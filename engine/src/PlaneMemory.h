@@ -1,0 +1,23 @@
+#pragma once
+
+// Fresh whole-image planes. A first write to a fresh 4 KiB page costs more
+// than the work done on it, so large planes ask the system for huge pages
+// before they are filled; where it has none, nothing changes.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace sketchloom {
+
+// An empty plane with room for n values, to be filled by push_back without
+// writing every value twice.
+std::vector<float> reservePlane(std::size_t n);
+
+// A plane of n values, all `value`.
+std::vector<float> newPlane(std::size_t n, float value = 0);
+
+// A plane holding a copy of `source`.
+std::vector<float> copyPlane(std::span<const float> source);
+
+}  // namespace sketchloom
