@@ -1,0 +1,213 @@
+#include "sketchloom/CurveFitter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "VecMath.h"
+
+namespace sketchloom {
+
+using namespace vecmath;
+
+Vec bezierPoint(const CubicBezier& c, double t) {
+  const double mt = 1 - t;
+  const double b0 = mt * mt * mt, b1 = 3 * mt * mt * t, b2 = 3 * mt * t * t, b3 = t * t * t;
+  return c.p0 * b0 + c.p1 * b1 + c.p2 * b2 + c.p3 * b3;
+}
+
+namespace {
+
+// Half a pixel in loop points, at least 1: how far apart the points lie that
+// give a tangent.
+std::size_t tangentReach(double pointSpacing) {
+  const double m = std::round(0.5 / pointSpacing);
+  if (!(m >= 2)) return 1;
+  return m > 1e9 ? std::size_t(1e9) : std::size_t(m);
+}
+
+struct Evaluation {
+  CubicBezier curve;
+  double maxError = -1;  // squared distance of the worst interior point
+  std::size_t worst = 0;
+};
+
+// The least-squares cubic with the given end tangents for the parameters `u`,
+// and its worst interior point (the later one on ties).
+Evaluation evaluate(std::span<const Vec> p, std::size_t first, std::size_t last,
+                    const std::vector<double>& u, Vec t1, Vec t2) {
+  const Vec m = p[first], n = p[last];
+  const double chord = distance(n, m);
+  double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
+  for (std::size_t i = first; i <= last; ++i) {
+    const double t = u[i - first], mt = 1 - t;
+    const double b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
+    const Vec a1 = t1 * b1, a2 = t2 * b2;
+    c11 += dot(a1, a1);
+    c12 += dot(a1, a2);
+    c22 += dot(a2, a2);
+    const Vec r = p[i] - (m * (b0 + b1) + n * (b2 + b3));
+    x1 += dot(a1, r);
+    x2 += dot(a2, r);
+  }
+  const double det = c11 * c22 - c12 * c12;
+  double alpha1 = 0, alpha2 = 0;
+  if (det != 0) {
+    alpha1 = (x1 * c22 - c12 * x2) / det;
+    alpha2 = (c11 * x2 - c12 * x1) / det;
+  }
+  const double least = chord * 1e-6;
+  if (alpha1 < least || alpha2 < least || alpha1 > 3 * chord || alpha2 > 3 * chord)
+    alpha1 = alpha2 = chord / 3;
+
+  Evaluation e;
+  e.curve = {m, m + t1 * alpha1, n + t2 * alpha2, n};
+  e.worst = first + 1;
+  for (std::size_t l = first + 1; l < last; ++l) {
+    const Vec d = bezierPoint(e.curve, u[l - first]) - p[l];
+    const double error = dot(d, d);
+    if (error >= e.maxError) {
+      e.maxError = error;
+      e.worst = l;
+    }
+  }
+  return e;
+}
+
+// Whether every point of the stretch lies within `limit` of the chord's line.
+bool hugsChord(std::span<const Vec> p, std::size_t first, std::size_t last, double limit) {
+  const Vec m = p[first], along = p[last] - m;
+  const double chord = length(along);
+  for (std::size_t i = first; i <= last; ++i)
+    if (!(std::abs(cross(along, p[i] - m)) / chord <= limit)) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<double> CurveFitter::chordLengthParameters(std::span<const Vec> points,
+                                                       std::size_t first, std::size_t last) {
+  std::vector<double> u(last - first + 1, 0.0);
+  for (std::size_t k = first + 1; k <= last; ++k)
+    u[k - first] = u[k - first - 1] + distance(points[k], points[k - 1]);
+  const double total = u.back();
+  for (std::size_t k = first + 1; k <= last; ++k)
+    u[k - first] = total == 0 ? double(k - first) / double(last - first) : u[k - first] / total;
+  return u;
+}
+
+std::vector<double> CurveFitter::reparameterize(std::span<const Vec> points, std::size_t first,
+                                                std::span<const double> parameters,
+                                                const CubicBezier& c) {
+  std::vector<double> u(parameters.begin(), parameters.end());
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    const double t = u[i], mt = 1 - t;
+    const Vec q = bezierPoint(c, t);
+    const Vec q1 =
+        ((c.p1 - c.p0) * (mt * mt) + (c.p2 - c.p1) * (2 * t * mt) + (c.p3 - c.p2) * (t * t)) * 3;
+    const Vec q2 = ((c.p2 - c.p1 * 2 + c.p0) * mt + (c.p3 - c.p2 * 2 + c.p1) * t) * 6;
+    const Vec d = q - points[first + i];
+    const double den = dot(d, q2) + dot(q1, q1);
+    if (den == 0) continue;
+    const double next = t - dot(d, q1) / den;
+    u[i] = std::isnan(next) ? 0 : std::clamp(next, 0.0, 1.0);
+  }
+  return u;
+}
+
+bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::size_t last,
+                           Vec tangent1, Vec tangent2, std::vector<Segment>& into,
+                           const CancelToken& cancel) const {
+  const double allowed = tolerance * tolerance;
+  const std::size_t reach = tangentReach(pointSpacing);
+
+  // Stretches still to fit, the next one on top. A split puts its right part
+  // under its left part, so the segments come out in order, and no loop,
+  // however long or however it splits, can exhaust the call stack.
+  struct Stretch {
+    std::size_t first, last;
+    Vec t1, t2;
+  };
+  std::vector<Stretch> pending{{first, last, tangent1, tangent2}};
+  while (!pending.empty()) {
+    const Stretch s = pending.back();
+    pending.pop_back();
+    if (cancel.isCancelled()) return false;
+
+    const Vec m = points[s.first], n = points[s.last];
+    const double chord = distance(n, m);
+    if (s.last - s.first < 2) {
+      into.push_back(Segment::curve(m + s.t1 * chord / 3, n + s.t2 * chord / 3, n));
+      continue;
+    }
+    if (chord >= 2 && hugsChord(points, s.first, s.last, tolerance / 2)) {
+      into.push_back(Segment::line(n));
+      continue;
+    }
+
+    std::vector<double> u = chordLengthParameters(points, s.first, s.last);
+    Evaluation e = evaluate(points, s.first, s.last, u, s.t1, s.t2);
+    bool accepted = e.maxError < allowed;
+    if (!accepted && e.maxError < 4 * allowed) {
+      for (int round = 0; round < 20 && !accepted; ++round) {
+        if (cancel.isCancelled()) return false;
+        u = reparameterize(points, s.first, u, e.curve);
+        e = evaluate(points, s.first, s.last, u, s.t1, s.t2);
+        accepted = e.maxError < allowed;
+      }
+    }
+    if (accepted) {
+      into.push_back(Segment::curve(e.curve.p1, e.curve.p2, n));
+      continue;
+    }
+
+    const std::size_t h = e.worst;
+    const std::size_t k = std::min({h - s.first, reach, s.last - h});
+    const Vec centre = unit(points[h - k] - points[h + k]);
+    pending.push_back({h, s.last, -centre, s.t2});
+    pending.push_back({s.first, h, s.t1, centre});
+  }
+  return true;
+}
+
+Contour CurveFitter::fit(std::span<const Vec> loop, const CancelToken& cancel) const {
+  const std::size_t n = loop.size();
+  if (n == 0) return {};
+  const std::vector<Corner> corners =
+      cornerAngle < 180 ? detectCorners(loop) : std::vector<Corner>{};
+  Contour contour;
+
+  if (corners.empty()) {
+    // One closed stretch from the first point round to it again.
+    const std::size_t m = tangentReach(pointSpacing) % n;
+    const Vec d = unit(loop[m] - loop[(n - m) % n]);
+    std::vector<Vec> closed(loop.begin(), loop.end());
+    closed.push_back(loop[0]);
+    contour.start = loop[0];
+    if (!fitCubic(closed, 0, n, d, -d, contour.segments, cancel)) return {};
+    return contour;
+  }
+
+  contour.start = corners.front().point;
+  std::vector<Vec> stretch;
+  for (std::size_t ci = 0; ci < corners.size(); ++ci) {
+    const Corner& c = corners[ci];
+    const Corner& next = corners[(ci + 1) % corners.size()];
+    const std::size_t span = (next.before + n - c.after) % n;
+    const std::size_t gap = (next.index + n - c.index) % n;
+    stretch.clear();
+    stretch.push_back(c.point);
+    if (corners.size() == 1 || span < gap)
+      for (std::size_t q = 0; q <= span; ++q) stretch.push_back(loop[(c.after + q) % n]);
+    stretch.push_back(next.point);
+    if (stretch.size() < 4 || (corners.size() >= 2 && distance(next.point, c.point) < 1e-9)) {
+      contour.segments.push_back(Segment::line(next.point));
+      continue;
+    }
+    if (!fitCubic(stretch, 0, stretch.size() - 1, c.outgoing, -next.incoming, contour.segments,
+                  cancel))
+      return {};
+  }
+  return contour;
+}
+
+}  // namespace sketchloom

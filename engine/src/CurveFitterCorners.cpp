@@ -1,0 +1,118 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "VecMath.h"
+#include "sketchloom/CurveFitter.h"
+
+namespace sketchloom {
+
+using namespace vecmath;
+
+double angleBetween(Vec a, Vec b) {
+  const double d = std::clamp(dot(unit(a), unit(b)), -1.0, 1.0);
+  return std::acos(d);
+}
+
+namespace {
+
+// Walks along a closed loop by arc length, never more than halfway round.
+class ArcWalker {
+ public:
+  explicit ArcWalker(std::span<const Vec> loop) : n_(loop.size()), edges_(loop.size()) {
+    for (std::size_t k = 0; k < n_; ++k) edges_[k] = distance(loop[(k + 1) % n_], loop[k]);
+  }
+
+  // The start of the last edge added when walking back from point i until
+  // `arc` is reached.
+  std::size_t behind(std::size_t i, double arc) const {
+    double sum = 0;
+    std::size_t index = i;
+    for (std::size_t added = 0; sum < arc && added < n_ / 2; ++added) {
+      index = (index + n_ - 1) % n_;
+      sum += edges_[index];
+    }
+    return index;
+  }
+
+  // The end of the last edge added when walking on from point i.
+  std::size_t ahead(std::size_t i, double arc) const {
+    double sum = 0;
+    std::size_t index = i;
+    for (std::size_t added = 0; sum < arc && added < n_ / 2; ++added) {
+      sum += edges_[index];
+      index = (index + 1) % n_;
+    }
+    return index;
+  }
+
+ private:
+  std::size_t n_;
+  std::vector<double> edges_;
+};
+
+// How far either side of a point its score must be the largest: 3 pixels of
+// loop points, at least 2 points. Beyond a full round nothing new is tested.
+std::size_t maximumRadius(double pointSpacing, std::size_t n) {
+  const double r = std::round(3 / pointSpacing);
+  if (!(r >= 3)) return 2;
+  return r >= double(n) ? n : std::size_t(r);
+}
+
+}  // namespace
+
+std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec> loop) const {
+  std::vector<Corner> corners;
+  const std::size_t n = loop.size();
+  if (n < 8) return corners;
+  const ArcWalker walk(loop);
+
+  // Wide turn over 1.25 ... 3 pixels either side; a corner needs most of it
+  // to happen close by (the narrow turn over 0.75 pixel).
+  const double wideLimit = cornerAngle * std::numbers::pi / 180;
+  std::vector<double> score(n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec b1 = loop[walk.behind(i, 1.25)], b3 = loop[walk.behind(i, 3)];
+    const Vec a1 = loop[walk.ahead(i, 1.25)], a3 = loop[walk.ahead(i, 3)];
+    const double wide = angleBetween(b1 - b3, a3 - a1);
+    if (!(wide > wideLimit)) continue;
+    const Vec b0 = loop[walk.behind(i, 0.75)], a0 = loop[walk.ahead(i, 0.75)];
+    const double narrow = angleBetween(loop[i] - b0, a0 - loop[i]);
+    if (narrow > 0.55 * wide) score[i] = narrow;
+  }
+
+  const std::size_t radius = maximumRadius(pointSpacing, n);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (!(score[j] > 0)) continue;
+    bool isMaximum = true;
+    for (std::size_t k = 1; k <= radius && isMaximum; ++k) {
+      for (const std::size_t t : {(j + n - k % n) % n, (j + k) % n}) {
+        if (score[t] > score[j] || (score[t] == score[j] && t < j)) {
+          isMaximum = false;
+          break;
+        }
+      }
+    }
+    if (!isMaximum) continue;
+
+    Corner c;
+    c.index = j;
+    c.before = walk.behind(j, 1.25);
+    c.after = walk.ahead(j, 1.25);
+    c.incoming = unit(loop[c.before] - loop[walk.behind(j, 3)]);
+    c.outgoing = unit(loop[walk.ahead(j, 3)] - loop[c.after]);
+    c.point = loop[j];
+    // Where the straight runs on either side meet: the sharp corner the blur
+    // rounded off, unless the runs are nearly parallel or meet far away.
+    const double turn = cross(c.incoming, c.outgoing);
+    if (std::abs(turn) > 1e-6) {
+      const double s = cross(loop[c.after] - loop[c.before], c.outgoing) / turn;
+      const Vec meet = loop[c.before] + c.incoming * s;
+      if (distance(meet, loop[j]) < 2) c.point = meet;
+    }
+    corners.push_back(c);
+  }
+  return corners;
+}
+
+}  // namespace sketchloom
