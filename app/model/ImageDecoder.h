@@ -1,0 +1,56 @@
+#pragma once
+
+// The one door through which pictures enter Sketchloom: files, pasted data and
+// images the clipboard already decoded all become the same premultiplied
+// 8-bit sRGB pixels before the engine sees them, so every road traces alike.
+
+#include <optional>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include "sketchloom/Accuracy.h"
+#include "sketchloom/ImageBitmap.h"
+
+namespace sketchloom {
+
+// A decoded picture: the planes the engine reads and a preview of the same
+// pixels (sRGB, Format_RGBA8888_Premultiplied, one point per pixel).
+struct DecodedImage {
+  ImageBitmap bitmap;
+  QImage preview;
+};
+
+class ImageDecoder {
+ public:
+  // The largest decoded image we accept, in megabytes: a 32,767-pixel square
+  // at four bytes per pixel fits. Qt's own default (128 MB) would turn away an
+  // ordinary 6000 × 6000 photo. Qt keeps this limit for the whole process;
+  // every decode sets it again.
+  static constexpr int allocationLimitMB = 4096;
+
+  // The first image of the file at `path`. Links are followed; anything but a
+  // regular file (a FIFO, a device, a folder) is unreadable and is never
+  // opened, so it cannot block or drain the caller. Absent when unreadable.
+  static std::optional<DecodedImage> decodeFile(const QString& path);
+
+  // The first image in `data`, e.g. pasted bytes. The content decides the
+  // format; `formatHint` ("png", "tga") is tried when the content alone does
+  // not, as a file's suffix is.
+  static std::optional<DecodedImage> decodeData(const QByteArray& data,
+                                                const QByteArray& formatHint = {});
+
+  // An image someone else decoded (the clipboard's), taken the same way.
+  static std::optional<DecodedImage> fromImage(const QImage& image);
+
+  // The lower-case file name suffixes the decoder can read ("png", "jpg", ...).
+  static QStringList readableSuffixes();
+
+  // Engine pixels (premultiplied RGBA8, e.g. a difference map) as an image the
+  // views can draw; the pixels move into the image without a copy.
+  static QImage toQImage(RGBAImage pixels);
+};
+
+}  // namespace sketchloom

@@ -1,0 +1,311 @@
+#include "model/ImageDecoder.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QColorTransform>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+namespace sketchloom {
+namespace {
+
+struct Pixel {
+  float r, g, b, a;
+};
+
+Pixel at(const ImageBitmap& bitmap, int x, int y) {
+  const std::size_t i = std::size_t(y) * bitmap.width() + x;
+  return {bitmap.red()[i], bitmap.green()[i], bitmap.blue()[i], bitmap.alpha()[i]};
+}
+
+void expectPixel(const ImageBitmap& bitmap, int x, int y, Pixel want, float tolerance = 0) {
+  const Pixel got = at(bitmap, x, y);
+  EXPECT_NEAR(got.r, want.r, tolerance) << "red at " << x << "," << y;
+  EXPECT_NEAR(got.g, want.g, tolerance) << "green at " << x << "," << y;
+  EXPECT_NEAR(got.b, want.b, tolerance) << "blue at " << x << "," << y;
+  EXPECT_NEAR(got.a, want.a, tolerance) << "alpha at " << x << "," << y;
+}
+
+QByteArray fileBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+bool writeImage(const QImage& image, const QString& path) {
+  QImageWriter writer(path, "png");
+  return writer.write(image);
+}
+
+// A GIF89a with a four-colour global palette, one image per frame. The LZW
+// stream sends only literals and restarts its table before the code width
+// would grow, which every decoder reads.
+QByteArray makeGIF(int width, int height, const std::vector<QRgb>& palette,
+                   const std::vector<std::vector<std::uint8_t>>& frames, int transparentIndex) {
+  QByteArray out("GIF89a");
+  auto le16 = [&](int v) {
+    out.append(char(v & 255));
+    out.append(char((v >> 8) & 255));
+  };
+  le16(width);
+  le16(height);
+  out.append(char(0x91));  // global table of 4 entries
+  out.append(char(0));
+  out.append(char(0));
+  for (QRgb c : palette) {
+    out.append(char(qRed(c)));
+    out.append(char(qGreen(c)));
+    out.append(char(qBlue(c)));
+  }
+  for (const auto& indices : frames) {
+    out.append("\x21\xF9\x04", 3);
+    out.append(char(transparentIndex >= 0 ? 0x05 : 0x04));
+    le16(0);
+    out.append(char(transparentIndex >= 0 ? transparentIndex : 0));
+    out.append(char(0));
+    out.append(char(0x2C));
+    le16(0);
+    le16(0);
+    le16(width);
+    le16(height);
+    out.append(char(0));
+    out.append(char(2));  // minimum code size: 2 bits, codes of 3 bits
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int code) {
+      bits |= std::uint32_t(code) << count;
+      count += 3;
+      while (count >= 8) {
+        bytes.push_back(std::uint8_t(bits & 255));
+        bits >>= 8;
+        count -= 8;
+      }
+    };
+    put(4);
+    int literals = 0;
+    for (std::uint8_t index : indices) {
+      put(index);
+      if (++literals == 2) {
+        put(4);
+        literals = 0;
+      }
+    }
+    put(5);
+    if (count > 0) bytes.push_back(std::uint8_t(bits & 255));
+    for (std::size_t i = 0; i < bytes.size(); i += 255) {
+      const std::size_t n = std::min<std::size_t>(255, bytes.size() - i);
+      out.append(char(n));
+      out.append(reinterpret_cast<const char*>(bytes.data() + i), qsizetype(n));
+    }
+    out.append(char(0));
+  }
+  out.append(char(0x3B));
+  return out;
+}
+
+class ImageDecoderTest : public ::testing::Test {
+ protected:
+  QString path(const QString& name) const { return dir.filePath(name); }
+  QTemporaryDir dir;
+};
+
+TEST_F(ImageDecoderTest, SixteenBitPNG) {
+  QImage image(3, 1, QImage::Format_RGBA64);
+  image.setPixelColor(0, 0, QColor::fromRgba64(0xFFFF, 0x8000, 0x0000, 0xFFFF));
+  image.setPixelColor(1, 0, QColor::fromRgba64(0x1234, 0xABCD, 0xFFFF, 0xFFFF));
+  image.setPixelColor(2, 0, QColor::fromRgba64(0xFFFF, 0xFFFF, 0xFFFF, 0x0000));
+  ASSERT_TRUE(writeImage(image, path("deep.png")));
+  ASSERT_EQ(fileBytes(path("deep.png")).at(24), 16) << "the fixture is not a 16-bit PNG";
+
+  const auto decoded = ImageDecoder::decodeFile(path("deep.png"));
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->bitmap.width(), 3);
+  ASSERT_EQ(decoded->bitmap.height(), 1);
+  expectPixel(decoded->bitmap, 0, 0, {255, 128, 0, 255}, 1);
+  expectPixel(decoded->bitmap, 1, 0, {18, 171, 255, 255}, 1);
+  expectPixel(decoded->bitmap, 2, 0, {0, 0, 0, 0});
+  EXPECT_EQ(decoded->preview.format(), QImage::Format_RGBA8888_Premultiplied);
+  EXPECT_EQ(decoded->preview.size(), QSize(3, 1));
+}
+
+TEST_F(ImageDecoderTest, ICCProfileIsConvertedToSRGB) {
+  const QColorSpace adobe(QColorSpace::AdobeRgb);
+  QImage image(2, 1, QImage::Format_ARGB32);
+  image.setColorSpace(adobe);
+  image.setPixel(0, 0, qRgba(200, 50, 50, 255));
+  image.setPixel(1, 0, qRgba(40, 160, 90, 255));
+  ASSERT_TRUE(writeImage(image, path("adobe.png")));
+  ASSERT_TRUE(fileBytes(path("adobe.png")).contains("iCCP")) << "no profile was written";
+
+  const auto decoded = ImageDecoder::decodeFile(path("adobe.png"));
+  ASSERT_TRUE(decoded);
+  const QColorTransform toSRGB = adobe.transformationToColorSpace(QColorSpace::SRgb);
+  for (int x = 0; x < 2; ++x) {
+    const QColor want = toSRGB.map(QColor(image.pixel(x, 0)));
+    expectPixel(decoded->bitmap, x, 0,
+                {float(want.red()), float(want.green()), float(want.blue()), 255}, 1);
+  }
+  // The conversion really moved the colours: Adobe RGB red is redder than sRGB's.
+  EXPECT_GT(
+      std::abs(at(decoded->bitmap, 0, 0).r - 200) + std::abs(at(decoded->bitmap, 1, 0).g - 160), 8);
+}
+
+TEST_F(ImageDecoderTest, PalettedGIFFirstFrameOnly) {
+  const std::vector<QRgb> palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
+                                     qRgb(9, 9, 9)};
+  const QByteArray gif = makeGIF(3, 2, palette, {{0, 1, 2, 3, 3, 0}, {2, 2, 2, 2, 2, 2}}, 3);
+  QFile file(path("anim.gif"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(gif);
+  file.close();
+
+  const auto decoded = ImageDecoder::decodeFile(path("anim.gif"));
+  ASSERT_TRUE(decoded);
+  ASSERT_EQ(decoded->bitmap.width(), 3);
+  ASSERT_EQ(decoded->bitmap.height(), 2);
+  expectPixel(decoded->bitmap, 0, 0, {255, 0, 0, 255});
+  expectPixel(decoded->bitmap, 1, 0, {0, 255, 0, 255});
+  expectPixel(decoded->bitmap, 2, 0, {0, 0, 255, 255});
+  expectPixel(decoded->bitmap, 0, 1, {0, 0, 0, 0});  // transparent index
+  expectPixel(decoded->bitmap, 1, 1, {0, 0, 0, 0});
+  expectPixel(decoded->bitmap, 2, 1, {255, 0, 0, 255});
+
+  // The same bytes pasted decode alike.
+  const auto pasted = ImageDecoder::decodeData(gif);
+  ASSERT_TRUE(pasted);
+  expectPixel(pasted->bitmap, 2, 0, {0, 0, 255, 255});
+}
+
+TEST_F(ImageDecoderTest, LargeImageBeyondQtsDefaultLimit) {
+  // 4200 × 4200 at 16 bits per channel decodes into 141 MB, above the 128 MB
+  // Qt allows by default.
+  const int side = 4200;
+  QImage image(side, side, QImage::Format_RGBA64);
+  image.fill(QColor(20, 40, 60));
+  image.setPixelColor(side - 1, side - 1, QColor(250, 0, 0));
+  ASSERT_TRUE(writeImage(image, path("large.png")));
+  image = QImage();
+
+  // Qt's limit is process-wide: put back its default, which refuses the image.
+  QImageReader::setAllocationLimit(128);
+  QImageReader plain(path("large.png"));
+  EXPECT_TRUE(plain.read().isNull()) << "the fixture is not large enough to prove anything";
+
+  const auto decoded = ImageDecoder::decodeFile(path("large.png"));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->bitmap.width(), side);
+  EXPECT_EQ(decoded->bitmap.height(), side);
+  expectPixel(decoded->bitmap, 0, 0, {20, 40, 60, 255});
+  expectPixel(decoded->bitmap, side - 1, side - 1, {250, 0, 0, 255});
+}
+
+TEST_F(ImageDecoderTest, OpaqueAndTranslucentPixels) {
+  QImage image(2, 1, QImage::Format_ARGB32);
+  image.setPixel(0, 0, qRgba(12, 200, 77, 255));
+  image.setPixel(1, 0, qRgba(255, 0, 0, 128));
+  ASSERT_TRUE(writeImage(image, path("plain.png")));
+  const auto decoded = ImageDecoder::decodeFile(path("plain.png"));
+  ASSERT_TRUE(decoded);
+  expectPixel(decoded->bitmap, 0, 0, {12, 200, 77, 255});  // exact
+  expectPixel(decoded->bitmap, 1, 0, {255, 0, 0, 128});
+}
+
+TEST_F(ImageDecoderTest, FIFONamedPNGIsUnreadableAndNeverOpened) {
+  const QString fifo = path("x.png");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(fifo).constData(),
+                      QFile::encodeName(path("link.png")).constData()),
+            0);
+  for (const QString& name : {fifo, path("link.png")}) {
+    auto decoding =
+        std::async(std::launch::async, [name] { return ImageDecoder::decodeFile(name); });
+    if (decoding.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      // Free the blocked reader so the test can end, then fail.
+      QFile writer(fifo);
+      (void)writer.open(QIODevice::WriteOnly);
+      writer.close();
+      decoding.wait();
+      FAIL() << "decoding " << name.toStdString() << " blocked on the FIFO";
+    }
+    EXPECT_FALSE(decoding.get());
+  }
+}
+
+TEST_F(ImageDecoderTest, WhatIsNotARegularImageFileIsUnreadable) {
+  QFile text(path("x.png"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("this is not a picture\n");
+  text.close();
+  EXPECT_FALSE(ImageDecoder::decodeFile(path("x.png")));
+
+  // A device behind a link: reading /dev/zero would never end.
+  ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(path("zero.png")).constData()), 0);
+  EXPECT_FALSE(ImageDecoder::decodeFile(path("zero.png")));
+
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder.png"));
+  EXPECT_FALSE(ImageDecoder::decodeFile(path("folder.png")));
+  EXPECT_FALSE(ImageDecoder::decodeFile(path("missing.png")));
+  EXPECT_FALSE(ImageDecoder::decodeFile(QString()));
+
+  QFile empty(path("empty.png"));
+  ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+  empty.close();
+  EXPECT_FALSE(ImageDecoder::decodeFile(path("empty.png")));
+  EXPECT_FALSE(ImageDecoder::decodeData(QByteArray("not an image")));
+  EXPECT_FALSE(ImageDecoder::decodeData(QByteArray()));
+}
+
+TEST_F(ImageDecoderTest, LinksAndWrongSuffixesAreFollowed) {
+  QImage image(1, 1, QImage::Format_RGB32);
+  image.fill(QColor(1, 2, 3));
+  ASSERT_TRUE(writeImage(image, path("real.png")));
+  ASSERT_EQ(::symlink(QFile::encodeName(path("real.png")).constData(),
+                      QFile::encodeName(path("alias.png")).constData()),
+            0);
+  ASSERT_TRUE(QFile::copy(path("real.png"), path("named.jpg")));
+  for (const QString& name : {path("alias.png"), path("named.jpg")}) {
+    const auto decoded = ImageDecoder::decodeFile(name);
+    ASSERT_TRUE(decoded) << name.toStdString();
+    expectPixel(decoded->bitmap, 0, 0, {1, 2, 3, 255});
+  }
+}
+
+TEST_F(ImageDecoderTest, ImagesFromOthersAndDifferencePixels) {
+  QImage indexed(2, 1, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgb(10, 20, 30), qRgba(0, 0, 0, 0)});
+  indexed.setPixel(0, 0, 0);
+  indexed.setPixel(1, 0, 1);
+  const auto taken = ImageDecoder::fromImage(indexed);
+  ASSERT_TRUE(taken);
+  expectPixel(taken->bitmap, 0, 0, {10, 20, 30, 255});
+  expectPixel(taken->bitmap, 1, 0, {0, 0, 0, 0});
+  EXPECT_FALSE(ImageDecoder::fromImage(QImage()));
+
+  RGBAImage difference{2, 1, {255, 0, 0, 255, 64, 0, 0, 64}};
+  const QImage shown = ImageDecoder::toQImage(difference);
+  ASSERT_EQ(shown.size(), QSize(2, 1));
+  EXPECT_EQ(shown.pixelColor(0, 0), QColor(255, 0, 0, 255));
+  EXPECT_EQ(shown.pixelColor(1, 0), QColor(255, 0, 0, 64));
+  EXPECT_TRUE(ImageDecoder::toQImage(RGBAImage{3, 1, {1, 2, 3}}).isNull());
+
+  EXPECT_TRUE(ImageDecoder::readableSuffixes().contains("png"));
+  EXPECT_TRUE(ImageDecoder::readableSuffixes().contains("gif"));
+}
+
+}  // namespace
+}  // namespace sketchloom
