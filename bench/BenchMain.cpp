@@ -127,14 +127,15 @@ int runTableForm(const BenchOptions& options) {
   std::printf("%s", summaryText("all", summarize(rows)).c_str());
   std::printf("peak resident memory: %.1f MB\n", double(peakResidentKB()) / 1024.0);
 
-  if (options.csv) {
-    const std::string text = csvText(rows);
-    if (std::string problem = writeFile(*options.csv, Bytes(text.begin(), text.end()));
-        !problem.empty()) {
+  auto save = [&](const std::optional<fs::path>& file, const std::string& text) {
+    if (!file) return;
+    if (std::string problem = writeFile(*file, Bytes(text.begin(), text.end())); !problem.empty()) {
       fail(problem);
       status = exitFailure;
     }
-  }
+  };
+  save(options.csv, csvText(rows));
+  save(options.markdown, markdownTable(rows));
   return status;
 }
 

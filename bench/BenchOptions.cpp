@@ -74,6 +74,12 @@ const std::map<std::string, Setter>& valueOptions() {
          o.csv = v;
          return {};
        }},
+      {"--markdown",
+       [](BenchOptions& o, const std::string& v) -> std::string {
+         if (v.empty()) return "needs a path";
+         o.markdown = v;
+         return {};
+       }},
       {"--repeat",
        [](BenchOptions& o, const std::string& v) -> std::string {
          const auto n = parseWhole(v);
@@ -151,6 +157,7 @@ Options:
   --format FORMAT       svg, pdf, swiftUI, vectorDrawable, react or imageSet;
                         in the table form written besides the SVG (repeatable)
   --csv FILE            also write the rows as CSV
+  --markdown FILE       also write a Markdown table of each folder's summary
   --repeat N            run each image N times, report each step's median
   -h, --help            show this text
 )";

@@ -17,8 +17,9 @@ struct BenchOptions {
   TraceOptions trace;
   std::vector<std::string> formats;          // raw format names beyond the SVG, in the order given
   std::optional<std::filesystem::path> csv;  // where the rows go as CSV
-  int repeat = 1;                            // runs per image; the median of each step is reported
-  bool help = false;                         // print the usage and stop
+  std::optional<std::filesystem::path> markdown;  // where the per-folder table goes
+  int repeat = 1;     // runs per image; the median of each step is reported
+  bool help = false;  // print the usage and stop
 };
 
 struct ParsedArguments {

@@ -132,6 +132,22 @@ std::string csvText(const std::vector<ImageRow>& rows) {
   return text;
 }
 
+std::string markdownTable(const std::vector<ImageRow>& rows) {
+  std::string text =
+      "| folder | images | median trace ms | slowest trace ms | median measure ms |"
+      " median write ms | median nodes | mean score | lowest score |\n"
+      "|---|---:|---:|---:|---:|---:|---:|---:|---|\n";
+  auto line = [&](const std::string& label, const Summary& s) {
+    text += format("| %s | %zu | %.2f | %.2f | %.2f | %.2f | %.0f | %.4f | %.4f (%s) |\n",
+                   label.c_str(), s.count, s.medianTraceMs, s.maxTraceMs, s.medianMeasureMs,
+                   s.medianWriteMs, s.medianNodes, s.meanScore, s.minScore, s.minScoreName.c_str());
+  };
+  for (const std::string& group : groupsOf(rows))
+    line(group.empty() ? "(files)" : group, summarize(rowsOfGroup(rows, group)));
+  line("all", summarize(rows));
+  return text;
+}
+
 long peakResidentKB() {
   rusage usage{};
   if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;

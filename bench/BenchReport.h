@@ -51,6 +51,11 @@ std::string summaryText(const std::string& label, const Summary& summary);
 
 std::string csvText(const std::vector<ImageRow>& rows);
 
+// A Markdown table with one line per group of the rows and a last line for
+// all of them: counts, median and slowest times, median nodes, mean and
+// lowest score with the image that has it.
+std::string markdownTable(const std::vector<ImageRow>& rows);
+
 // The process's peak resident set so far (getrusage), in kilobytes.
 long peakResidentKB();
 

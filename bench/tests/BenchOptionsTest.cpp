@@ -17,10 +17,27 @@ TEST(BenchOptionsTest, DefaultsTraceWithTheDefaultOptions) {
 }
 
 TEST(BenchOptionsTest, StyleAndOptionFlagsReachTheTraceOptions) {
-  const auto parsed =
-      parseArguments({"a.png", "--pixel-exact", "--colors", "4", "--threshold=0.4", "--tolerance",
-                      "0.5", "--corner-angle", "120", "--min-area", "0", "dir", "--format", "pdf",
-                      "--format=imageSet", "--csv", "rows.csv", "--repeat", "5"});
+  const auto parsed = parseArguments({"a.png",
+                                      "--pixel-exact",
+                                      "--colors",
+                                      "4",
+                                      "--threshold=0.4",
+                                      "--tolerance",
+                                      "0.5",
+                                      "--corner-angle",
+                                      "120",
+                                      "--min-area",
+                                      "0",
+                                      "dir",
+                                      "--format",
+                                      "pdf",
+                                      "--format=imageSet",
+                                      "--csv",
+                                      "rows.csv",
+                                      "--markdown",
+                                      "t.md",
+                                      "--repeat",
+                                      "5"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   const BenchOptions& o = *parsed.options;
   EXPECT_TRUE(o.trace.pixelExact);
@@ -32,6 +49,7 @@ TEST(BenchOptionsTest, StyleAndOptionFlagsReachTheTraceOptions) {
   EXPECT_EQ(o.inputs, (std::vector<std::filesystem::path>{"a.png", "dir"}));
   EXPECT_EQ(o.formats, (std::vector<std::string>{"pdf", "imageSet"}));
   EXPECT_EQ(o.csv, std::filesystem::path("rows.csv"));
+  EXPECT_EQ(o.markdown, std::filesystem::path("t.md"));
   EXPECT_EQ(o.repeat, 5);
 }
 

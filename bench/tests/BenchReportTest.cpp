@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "BenchReport.h"
@@ -46,3 +48,17 @@ TEST(BenchReportTest, RowsLineUpUnderTheHeader) {
 }
 
 TEST(BenchReportTest, PeakResidentMemoryIsKnown) { EXPECT_GT(peakResidentKB(), 0); }
+
+TEST(BenchReportTest, MarkdownHasALinePerFolderAndOneForAll) {
+  std::vector<ImageRow> rows(3);
+  rows[0] = {"icons/a.png", "icons", 10, 10, 1.0, 0.5, 0.2, 2, 10, 100, 0.95, 0};
+  rows[1] = {"icons/b.png", "icons", 10, 10, 3.0, 1.5, 0.4, 4, 30, 300, 0.85, 0};
+  rows[2] = {"logos/c.png", "logos", 10, 10, 2.0, 1.0, 0.3, 3, 20, 200, 0.99, 0};
+  const std::string table = markdownTable(rows);
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 5);
+  EXPECT_NE(
+      table.find("| icons | 2 | 2.00 | 3.00 | 1.00 | 0.30 | 20 | 0.9000 | 0.8500 (icons/b.png) |"),
+      std::string::npos)
+      << table;
+  EXPECT_NE(table.find("| all | 3 |"), std::string::npos);
+}
