@@ -40,9 +40,7 @@ int runSingleForm(const BenchOptions& options, const fs::path& input) {
     fail("the single-image form writes one format; give --format once");
     return exitUsage;
   }
-  const ExportFormat format = options.formats.empty()
-                                  ? ExportFormat(ExportFormat::svg)
-                                  : *ExportFormat::fromRawValue(options.formats.front());
+  const ExportFormat format = options.formats.empty() ? ExportFormat() : options.formats.front();
   const DecodedImage decoded = decodeImage(input);
   if (!decoded.bitmap) {
     fail("cannot read " + input.string() + ": " + decoded.error);
@@ -74,8 +72,7 @@ int runTableForm(const BenchOptions& options) {
   settings.trace = options.trace;
   settings.repeat = options.repeat;
   settings.formats.push_back(ExportFormat::svg);
-  for (const std::string& name : options.formats) {
-    const ExportFormat format = *ExportFormat::fromRawValue(name);
+  for (const ExportFormat format : options.formats) {
     if (std::find(settings.formats.begin(), settings.formats.end(), format) ==
         settings.formats.end())
       settings.formats.push_back(format);

@@ -61,12 +61,10 @@ const std::map<std::string, Setter>& valueOptions() {
        }},
       {"--format",
        [](BenchOptions& o, const std::string& v) -> std::string {
-         for (const auto& name : formatNames())
-           if (name == v) {
-             o.formats.push_back(v);
-             return {};
-           }
-         return "names no format: " + v;
+         const auto format = ExportFormat::fromRawValue(v);
+         if (!format) return "names no format: " + v;
+         o.formats.push_back(*format);
+         return {};
        }},
       {"--csv",
        [](BenchOptions& o, const std::string& v) -> std::string {
@@ -92,12 +90,6 @@ const std::map<std::string, Setter>& valueOptions() {
 }
 
 }  // namespace
-
-const std::vector<std::string>& formatNames() {
-  static const std::vector<std::string> names{"svg",   "pdf",     "swiftUI", "vectorDrawable",
-                                              "react", "imageSet"};
-  return names;
-}
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
   BenchOptions options;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sketchloom/ExportFormat.h"
 #include "sketchloom/Options.h"
 
 namespace sketchloom::bench {
@@ -15,8 +16,8 @@ struct BenchOptions {
   std::vector<std::filesystem::path> inputs;    // image files and folders, in the order given
   std::optional<std::filesystem::path> output;  // folder (table form) or file (single form)
   TraceOptions trace;
-  std::vector<std::string> formats;          // raw format names beyond the SVG, in the order given
-  std::optional<std::filesystem::path> csv;  // where the rows go as CSV
+  std::vector<ExportFormat> formats;              // asked for with --format, in the order given
+  std::optional<std::filesystem::path> csv;       // where the rows go as CSV
   std::optional<std::filesystem::path> markdown;  // where the per-folder table goes
   int repeat = 1;     // runs per image; the median of each step is reported
   bool help = false;  // print the usage and stop
@@ -26,9 +27,6 @@ struct ParsedArguments {
   std::optional<BenchOptions> options;  // absent when the arguments are wrong
   std::string error;                    // what was wrong, for the user
 };
-
-// The six raw format names sketchloom-bench accepts after --format.
-const std::vector<std::string>& formatNames();
 
 // Parses the arguments after the program name. Numbers must be whole texts
 // ("0.4", not "0.4x"); option values may also be given as --name=value.

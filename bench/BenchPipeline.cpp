@@ -7,9 +7,6 @@
 #include "sketchloom/Accuracy.h"
 #include "sketchloom/ForegroundAlpha.h"
 #include "sketchloom/Framing.h"
-#include "sketchloom/ImageSetWriter.h"
-#include "sketchloom/PDFWriter.h"
-#include "sketchloom/SVGWriter.h"
 #include "sketchloom/Tracer.h"
 
 namespace sketchloom::bench {
@@ -20,23 +17,6 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-Bytes textBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
-
-// What each format puts on disk.
-FileWrapper render(ExportFormat format, const Artwork& artwork, const OutputOptions& options,
-                   const std::string& baseName) {
-  switch (format) {
-    case ExportFormat::svg:
-      return FileWrapper::regularFile(textBytes(SVGWriter::svg(artwork, options)));
-    case ExportFormat::pdf:
-      return FileWrapper::regularFile(PDFWriter::pdf(artwork, options));
-    case ExportFormat::imageSet:
-      return ImageSetWriter::imageSetWrapper(artwork, options, baseName);
-    default:
-      return FileWrapper::regularFile({});
-  }
 }
 
 struct Written {
@@ -52,7 +32,7 @@ std::vector<Written> frameAndWrite(const TraceResult& result, const OutputOption
   const Artwork artwork = Framing::apply(result, options.frame);
   std::vector<Written> written;
   for (const ExportFormat format : formats) {
-    const FileWrapper wrapper = render(format, artwork, options, baseName);
+    const FileWrapper wrapper = format.fileWrapper(artwork, options, baseName);
     Written w{wrapper.contents.size(), {}};
     if (folder) w.error = writeWrapper(*folder / format.fileName(baseName), wrapper);
     written.push_back(std::move(w));
@@ -107,16 +87,19 @@ PipelineOutcome runPipeline(const ImageBitmap& bitmap, const PipelineSettings& s
 SingleOutcome runSingle(const ImageBitmap& bitmap, const TraceOptions& trace, ExportFormat format,
                         const fs::path& target, const std::string& baseName) {
   std::error_code ec;
-  // An existing folder receives the output, unless it is the image set itself.
-  const bool intoFolder = fs::is_directory(target, ec) &&
-                          !(format == ExportFormat::imageSet && target.extension() == ".imageset");
+  // An existing folder, or a path ending in a separator, receives the output,
+  // unless it is the image set itself.
+  const bool namesFolder = !target.empty() && !target.has_filename();
+  const bool intoFolder =
+      namesFolder || (fs::is_directory(target, ec) &&
+                      !(format == ExportFormat::imageSet && target.extension() == ".imageset"));
   const fs::path path = intoFolder ? target / format.fileName(baseName) : target;
   const OutputOptions options;
 
   const auto start = Clock::now();
   TraceResult result = Tracer::trace(bitmap, trace);
   const Artwork artwork = Framing::apply(std::move(result), options.frame);
-  const std::string error = writeWrapper(path, render(format, artwork, options, baseName));
+  const std::string error = writeWrapper(path, format.fileWrapper(artwork, options, baseName));
   const double milliseconds = millisecondsSince(start);
   return {milliseconds, path, error};
 }

@@ -47,7 +47,8 @@ TEST(BenchOptionsTest, StyleAndOptionFlagsReachTheTraceOptions) {
   EXPECT_EQ(o.trace.cornerAngle, 120);
   EXPECT_EQ(o.trace.minArea, 0);
   EXPECT_EQ(o.inputs, (std::vector<std::filesystem::path>{"a.png", "dir"}));
-  EXPECT_EQ(o.formats, (std::vector<std::string>{"pdf", "imageSet"}));
+  EXPECT_EQ(o.formats, (std::vector<sketchloom::ExportFormat>{sketchloom::ExportFormat::pdf,
+                                                              sketchloom::ExportFormat::imageSet}));
   EXPECT_EQ(o.csv, std::filesystem::path("rows.csv"));
   EXPECT_EQ(o.markdown, std::filesystem::path("t.md"));
   EXPECT_EQ(o.repeat, 5);

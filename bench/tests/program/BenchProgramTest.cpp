@@ -85,10 +85,13 @@ TEST_F(BenchProgramTest, SingleFormWritesOneOutputAndPrintsItsTime) {
   EXPECT_EQ(std::count(svg.output.begin(), svg.output.end(), '\n'), 1) << svg.output;
   EXPECT_NE(readText(dir_ / "one.svg").find("<svg"), std::string::npos);
 
-  fs::create_directories(dir_ / "pdfs");
-  const BenchRun pdf = runBench(quoted(in) + " -o " + quoted(dir_ / "pdfs") + " --format pdf");
+  // A new folder named with a trailing separator, and an existing one.
+  const BenchRun pdf = runBench(quoted(in) + " -o " + quoted(dir_ / "pdfs/") + " --format pdf");
   ASSERT_EQ(pdf.exitCode, 0) << pdf.output;
   EXPECT_EQ(readText(dir_ / "pdfs" / "icon-cloud-128.pdf").rfind("%PDF", 0), 0u);
+  const BenchRun set = runBench(quoted(in) + " -o " + quoted(dir_ / "pdfs") + " --format imageSet");
+  ASSERT_EQ(set.exitCode, 0) << set.output;
+  EXPECT_TRUE(fs::exists(dir_ / "pdfs" / "icon-cloud-128.imageset" / "Contents.json"));
 }
 
 TEST_F(BenchProgramTest, UnreadableInputFailsWithAClearMessage) {
