@@ -41,7 +41,7 @@ int runSingleForm(const BenchOptions& options, const fs::path& input) {
     return exitUsage;
   }
   const ExportFormat format = options.formats.empty() ? ExportFormat() : options.formats.front();
-  const DecodedImage decoded = decodeImage(input);
+  const LoadedImage decoded = loadImage(input);
   if (!decoded.bitmap) {
     fail("cannot read " + input.string() + ": " + decoded.error);
     return exitFailure;
@@ -82,7 +82,7 @@ int runTableForm(const BenchOptions& options) {
   std::vector<ImageRow> rows;
   for (const InputImage& image : inputs.images) {
     const std::string name = image.relative.generic_string();
-    const DecodedImage decoded = decodeImage(image.file);
+    const LoadedImage decoded = loadImage(image.file);
     if (!decoded.bitmap) {
       std::printf("%-48s unreadable: %s\n", name.c_str(), decoded.error.c_str());
       std::fflush(stdout);

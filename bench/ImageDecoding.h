@@ -1,6 +1,7 @@
 #pragma once
 
-// Turns an image file into the engine's bitmap, outside the timed work.
+// Turns an image file into the engine's bitmap the way the app does, outside
+// the timed work.
 
 #include <filesystem>
 #include <optional>
@@ -10,13 +11,14 @@
 
 namespace sketchloom::bench {
 
-struct DecodedImage {
+struct LoadedImage {
   std::optional<ImageBitmap> bitmap;  // absent when the file cannot be read
   std::string error;                  // why, when absent
 };
 
-// Reads regular files only (after following links), so a FIFO named x.png
-// never blocks the run.
-DecodedImage decodeImage(const std::filesystem::path& file);
+// The first image of the file, decoded by the app's decoder (any format it
+// reads, converted to sRGB). Only regular files are read (after following
+// links), so a FIFO named x.png never blocks the run.
+LoadedImage loadImage(const std::filesystem::path& file);
 
 }  // namespace sketchloom::bench

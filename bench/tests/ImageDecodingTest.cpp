@@ -31,7 +31,7 @@ TEST(ImageDecodingTest, PNGBecomesStraightColourPlanes) {
   ASSERT_EQ(cairo_surface_write_to_png(s, file.c_str()), CAIRO_STATUS_SUCCESS);
   cairo_surface_destroy(s);
 
-  const DecodedImage decoded = decodeImage(file);
+  const LoadedImage decoded = loadImage(file);
   fs::remove(file);
   ASSERT_TRUE(decoded.bitmap) << decoded.error;
   EXPECT_EQ(decoded.bitmap->width(), 3);
@@ -50,18 +50,20 @@ TEST(ImageDecodingTest, UnreadableInputsSayWhy) {
   const fs::path folder = tempPath("folder.png");
   fs::create_directories(folder);
 
-  const DecodedImage fromGarbage = decodeImage(garbage);
-  const DecodedImage fromFifo = decodeImage(fifo);
-  const DecodedImage fromFolder = decodeImage(folder);
-  const DecodedImage fromNothing = decodeImage(tempPath("missing.png"));
+  const LoadedImage fromGarbage = loadImage(garbage);
+  const LoadedImage fromFifo = loadImage(fifo);
+  const LoadedImage fromFolder = loadImage(folder);
+  const LoadedImage fromNothing = loadImage(tempPath("missing.png"));
   fs::remove(garbage);
   fs::remove(fifo);
   fs::remove(folder);
 
   EXPECT_FALSE(fromGarbage.bitmap);
-  EXPECT_NE(fromGarbage.error.find("PNG"), std::string::npos);
-  for (const DecodedImage* d : {&fromFifo, &fromFolder, &fromNothing}) {
+  EXPECT_EQ(fromGarbage.error, "not an image the decoder can read");
+  for (const LoadedImage* d : {&fromFifo, &fromFolder}) {
     EXPECT_FALSE(d->bitmap);
     EXPECT_EQ(d->error, "not a regular file");
   }
+  EXPECT_FALSE(fromNothing.bitmap);
+  EXPECT_EQ(fromNothing.error, "no such file");
 }
