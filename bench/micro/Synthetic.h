@@ -89,4 +89,16 @@ inline ImageBitmap syntheticBitmap(int side, bool opaque = false) {
   return *ImageBitmap::fromPremultipliedRGBA(rgba.data(), side, side, std::size_t(side) * 4);
 }
 
+// The coverage plane of all the discs and rings (0...1), as the layer
+// builder hands one layer to the smooth outlines.
+inline std::vector<float> syntheticCoverage(int side) {
+  const ImageBitmap bitmap = syntheticBitmap(side);
+  std::vector<float> coverage(bitmap.pixelCount());
+  for (std::size_t i = 0; i < coverage.size(); ++i) coverage[i] = bitmap.alpha()[i] / 255.0f;
+  return coverage;
+}
+
+// The tracer's work scale for a side: finer grids for small images.
+inline int workScale(int side) { return side <= 512 ? 2 : 1; }
+
 }  // namespace sketchloom::micro
