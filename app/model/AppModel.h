@@ -1,0 +1,294 @@
+#pragma once
+
+// The one object that holds the state of the main window: the open images and
+// the selection, the global settings, the view and export preferences, the
+// user's presets, the flags and texts behind the window's prompts, panels and
+// alerts, and the shared zoom and pan. Views and menu commands read it and
+// follow its change signals; operations change it.
+//
+// It lives on the GUI thread. Work on other threads receives values, never the
+// model, and answers through queued calls.
+//
+// Every property follows one rule: assigning a value equal to the stored one
+// emits nothing, any other value emits the property's signal once. Properties
+// without equality (`exportDocument`, `pendingFolderExport`) and the image
+// list announce every assignment.
+//
+// Persistence: creating a model reads the stored settings, each falling back
+// to its default when missing or unreadable, and writes nothing. Afterwards the
+// model only writes: the trace and output options when they change, the other
+// persisted properties on every assignment, an equal one included.
+//
+// The implementation is split by concern: state and persistence in
+// AppModel.cpp, derived lookups in AppModelLookups.cpp; further operations
+// (settings and undo, presets, layers, retracing, intake, export) go into
+// files of their own.
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+#include <QUuid>
+
+#include "export/ExportFile.h"
+#include "export/FolderAccess.h"
+#include "export/RecentImages.h"
+#include "model/BurstTarget.h"
+#include "model/ColorScheme.h"
+#include "model/CompareMode.h"
+#include "model/Preset.h"
+#include "model/PreviewBackground.h"
+#include "model/UndoManager.h"
+#include "model/Viewport.h"
+#include "sketchloom/ExportFormat.h"
+#include "sketchloom/Geometry.h"
+#include "sketchloom/Options.h"
+
+namespace sketchloom {
+
+class TraceItem;
+
+class AppModel : public QObject {
+  Q_OBJECT
+
+ public:
+  // The keys of the settings store, in the order of the stored settings; each
+  // equals its property's name.
+  enum class SettingsKey {
+    traceOptions,
+    outputOptions,
+    background,
+    showOutlines,
+    showInspector,
+    userPresets,
+    compareMode,
+    overlayOpacity,
+    showSizeStrip,
+    exportFormat,
+    saveNextToOriginals,
+    filenamePrefix,
+    filenameSuffix,
+  };
+  static constexpr std::array<SettingsKey, 13> allSettingsKeys{
+      SettingsKey::traceOptions,  SettingsKey::outputOptions,       SettingsKey::background,
+      SettingsKey::showOutlines,  SettingsKey::showInspector,       SettingsKey::userPresets,
+      SettingsKey::compareMode,   SettingsKey::overlayOpacity,      SettingsKey::showSizeStrip,
+      SettingsKey::exportFormat,  SettingsKey::saveNextToOriginals, SettingsKey::filenamePrefix,
+      SettingsKey::filenameSuffix};
+  static QString key(SettingsKey key);
+
+  using BurstTarget = sketchloom::BurstTarget;
+  using ItemPointer = std::shared_ptr<TraceItem>;
+  using ItemList = std::vector<ItemPointer>;
+
+  // The batch waiting for the folder picker.
+  struct PendingFolderExport {
+    QList<QUuid> ids;
+    ExportFormat format = ExportFormat::svg;
+  };
+
+  // The application's store: organisation and application "Sketchloom", INI.
+  static std::unique_ptr<QSettings> openStandardSettings();
+
+  // Reads the persisted settings from `defaults` and keeps it as the store it
+  // writes to; creates the folder-access and recent-images stores on it.
+  explicit AppModel(QSettings& defaults, QObject* parent = nullptr);
+  ~AppModel() override;
+
+  // --- Open images and the selection
+  const ItemList& items() const { return items_; }
+  // The one way the list changes; every call announces, even an equal list.
+  void setItems(ItemList items);
+
+  const QSet<QUuid>& selection() const { return selection_; }
+  void setSelection(QSet<QUuid> selection);
+
+  // --- Global settings (persisted when they change)
+  const TraceOptions& traceOptions() const { return traceOptions_; }
+  void setTraceOptions(const TraceOptions& options);
+  const OutputOptions& outputOptions() const { return outputOptions_; }
+  void setOutputOptions(const OutputOptions& options);
+
+  // --- View preferences (persisted on every assignment)
+  PreviewBackground background() const { return background_; }
+  void setBackground(PreviewBackground background);
+  bool showOutlines() const { return showOutlines_; }
+  void setShowOutlines(bool show);
+  bool showInspector() const { return showInspector_; }
+  void setShowInspector(bool show);
+  CompareMode compareMode() const { return compareMode_; }
+  void setCompareMode(CompareMode mode);
+  bool showSizeStrip() const { return showSizeStrip_; }
+  void setShowSizeStrip(bool show);
+  // Opacity of the artwork in the overlay comparison, 0...1.
+  double overlayOpacity() const { return overlayOpacity_; }
+  void setOverlayOpacity(double opacity);
+
+  // --- Export preferences (persisted on every assignment)
+  ExportFormat exportFormat() const { return exportFormat_; }
+  void setExportFormat(ExportFormat format);
+  bool saveNextToOriginals() const { return saveNextToOriginals_; }
+  void setSaveNextToOriginals(bool save);
+  const QString& filenamePrefix() const { return filenamePrefix_; }
+  void setFilenamePrefix(const QString& prefix);
+  const QString& filenameSuffix() const { return filenameSuffix_; }
+  void setFilenameSuffix(const QString& suffix);
+
+  // --- The user's presets, in the order they were saved (persisted on every
+  // assignment)
+  const std::vector<Preset>& userPresets() const { return userPresets_; }
+  void setUserPresets(std::vector<Preset> presets);
+
+  // --- The stores, fixed for the model's life
+  FolderAccess& folderAccess() { return *folderAccess_; }
+  RecentImages& recentImages() { return *recentImages_; }
+  QSettings& defaults() { return defaults_; }
+
+  // --- Messages and counters
+  const std::optional<QString>& statusMessage() const { return statusMessage_; }
+  void setStatusMessage(std::optional<QString> message);
+  const std::optional<QString>& alertMessage() const { return alertMessage_; }
+  void setAlertMessage(std::optional<QString> message);
+  qint64 copyGeneration() const { return copyGeneration_; }
+  void setCopyGeneration(qint64 generation);
+  qint64 exportGeneration() const { return exportGeneration_; }
+  void setExportGeneration(qint64 generation);
+
+  // --- Prompts, panels and the shared viewport
+  bool showingImporter() const { return showingImporter_; }
+  void setShowingImporter(bool showing);
+  bool showingFolderPicker() const { return showingFolderPicker_; }
+  void setShowingFolderPicker(bool showing);
+  bool showingCode() const { return showingCode_; }
+  void setShowingCode(bool showing);
+  bool showingSavePreset() const { return showingSavePreset_; }
+  void setShowingSavePreset(bool showing);
+  const QString& newPresetName() const { return newPresetName_; }
+  void setNewPresetName(const QString& name);
+  // The rendered single file waiting for the save dialog.
+  const std::optional<ExportFile>& exportDocument() const { return exportDocument_; }
+  void setExportDocument(std::optional<ExportFile> document);
+  const PendingFolderExport& pendingFolderExport() const { return pendingFolderExport_; }
+  void setPendingFolderExport(PendingFolderExport pending);
+  const Viewport& viewport() const { return viewport_; }
+  void setViewport(const Viewport& viewport);
+
+  // --- Undo: the window's undo manager; absent until the window hands it over,
+  // and while it is absent no change registers an undo step.
+  UndoManager* undoManager() const { return undoManager_; }
+  void setUndoManager(UndoManager* manager);
+
+  // --- Derived lookups (AppModelLookups.cpp)
+  // The open images in the selection, in list order.
+  ItemList selectedItems() const;
+  // The selected image when the selection holds exactly one id of an open image.
+  ItemPointer singleSelectedItem() const;
+  // The image's own settings when it has them, else the global pair, whole.
+  ConversionSettings effectiveSettings(const TraceItem& item) const;
+  // The edited result framed as every output frames it; absent before the
+  // first trace.
+  std::optional<Artwork> framedArtwork(const TraceItem& item) const;
+  // The colour the previews fill a layer of the image with, by its effective
+  // fill, the backdrop and the window's appearance, at the layer's opacity.
+  QColor previewColor(const TracedLayer& layer, const TraceItem& item,
+                      ColorScheme colorScheme) const;
+  // The export base name and file name of an image, from the prefix and
+  // suffix as they are now.
+  QString exportBaseName(const TraceItem& item) const;
+  QString exportFileName(const TraceItem& item, ExportFormat format) const;
+
+  // There is no Shortcuts application on this platform: the same conversion is
+  // the command-line tool, which needs nothing opened.
+  static void openShortcutsApp() {}
+
+ signals:
+  void itemsChanged();
+  void selectionChanged();
+  void traceOptionsChanged();
+  void outputOptionsChanged();
+  void backgroundChanged();
+  void showOutlinesChanged();
+  void showInspectorChanged();
+  void compareModeChanged();
+  void showSizeStripChanged();
+  void overlayOpacityChanged();
+  void exportFormatChanged();
+  void saveNextToOriginalsChanged();
+  void filenamePrefixChanged();
+  void filenameSuffixChanged();
+  void userPresetsChanged();
+  void statusMessageChanged();
+  void alertMessageChanged();
+  void copyGenerationChanged();
+  void exportGenerationChanged();
+  void showingImporterChanged();
+  void showingFolderPickerChanged();
+  void showingCodeChanged();
+  void showingSavePresetChanged();
+  void newPresetNameChanged();
+  void exportDocumentChanged();
+  void pendingFolderExportChanged();
+  void viewportChanged();
+  void undoManagerChanged();
+
+ private:
+  // Stores the value; announces it when it differs. Gives whether it differed.
+  template <class T>
+  bool assign(T& stored, T value, void (AppModel::*changed)());
+
+  // Change observers of the persisted properties.
+  void traceOptionsDidChange(const TraceOptions& old);
+  void outputOptionsDidChange(const OutputOptions& old);
+
+  // Writers of the stored forms. A JSON setting that cannot be encoded
+  // removes what is stored under its key.
+  void persist(SettingsKey key, const QVariant& value);
+  template <class Encode>
+  void persistJSON(SettingsKey key, Encode encode);
+  void persistUserPresets();
+
+  void restoreSettings();
+
+  QSettings& defaults_;
+
+  ItemList items_;
+  QSet<QUuid> selection_;
+  TraceOptions traceOptions_;
+  OutputOptions outputOptions_;
+  PreviewBackground background_ = PreviewBackground::checkerboard;
+  bool showOutlines_ = false;
+  bool showInspector_ = true;
+  CompareMode compareMode_ = CompareMode::sideBySide;
+  bool showSizeStrip_ = true;
+  ExportFormat exportFormat_ = ExportFormat::svg;
+  bool saveNextToOriginals_ = false;
+  QString filenamePrefix_;
+  QString filenameSuffix_;
+  std::unique_ptr<FolderAccess> folderAccess_;
+  std::unique_ptr<RecentImages> recentImages_;
+  std::optional<QString> statusMessage_;
+  qint64 copyGeneration_ = 0;
+  qint64 exportGeneration_ = 0;
+  double overlayOpacity_ = 0.6;
+  std::vector<Preset> userPresets_;
+  bool showingImporter_ = false;
+  bool showingFolderPicker_ = false;
+  bool showingCode_ = false;
+  bool showingSavePreset_ = false;
+  QString newPresetName_;
+  std::optional<ExportFile> exportDocument_;
+  std::optional<QString> alertMessage_;
+  Viewport viewport_;
+  QPointer<UndoManager> undoManager_;
+  PendingFolderExport pendingFolderExport_;
+};
+
+}  // namespace sketchloom
