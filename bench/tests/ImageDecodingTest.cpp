@@ -65,5 +65,5 @@ TEST(ImageDecodingTest, UnreadableInputsSayWhy) {
     EXPECT_EQ(d->error, "not a regular file");
   }
   EXPECT_FALSE(fromNothing.bitmap);
-  EXPECT_EQ(fromNothing.error, "no such file");
+  EXPECT_EQ(fromNothing.error, "no such file or folder");
 }
