@@ -150,8 +150,10 @@ void AppModel::setTraceOptions(const TraceOptions& options) {
   if (assign(traceOptions_, options, &AppModel::traceOptionsChanged)) traceOptionsDidChange(old);
 }
 
-void AppModel::traceOptionsDidChange(const TraceOptions&) {
+void AppModel::traceOptionsDidChange(const TraceOptions& old) {
   persistJSON(SettingsKey::traceOptions, [this] { return toJSON(traceOptions_); });
+  registerGlobalSettingsUndo(ConversionSettings{old, outputOptions_});
+  scheduleRetrace();
 }
 
 void AppModel::setOutputOptions(const OutputOptions& options) {
@@ -159,8 +161,9 @@ void AppModel::setOutputOptions(const OutputOptions& options) {
   if (assign(outputOptions_, options, &AppModel::outputOptionsChanged)) outputOptionsDidChange(old);
 }
 
-void AppModel::outputOptionsDidChange(const OutputOptions&) {
+void AppModel::outputOptionsDidChange(const OutputOptions& old) {
   persistJSON(SettingsKey::outputOptions, [this] { return toJSON(outputOptions_); });
+  registerGlobalSettingsUndo(ConversionSettings{traceOptions_, old});
 }
 
 void AppModel::setBackground(PreviewBackground background) {

@@ -25,6 +25,7 @@
 // files of their own.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,10 +43,13 @@
 #include "export/FolderAccess.h"
 #include "export/RecentImages.h"
 #include "model/BurstTarget.h"
+#include "model/Clock.h"
 #include "model/ColorScheme.h"
 #include "model/CompareMode.h"
+#include "model/LayerEdit.h"
 #include "model/Preset.h"
 #include "model/PreviewBackground.h"
+#include "model/Scheduler.h"
 #include "model/UndoManager.h"
 #include "model/Viewport.h"
 #include "sketchloom/ExportFormat.h"
@@ -181,8 +185,9 @@ class AppModel : public QObject {
   const Viewport& viewport() const { return viewport_; }
   void setViewport(const Viewport& viewport);
 
-  // --- Undo: the window's undo manager; absent until the window hands it over,
-  // and while it is absent no change registers an undo step.
+  // --- Undo: the model's own undo manager from its creation on, so every
+  // change of a run can be undone; the window may hand over another. While it
+  // is absent no change registers an undo step.
   UndoManager* undoManager() const { return undoManager_; }
   void setUndoManager(UndoManager* manager);
 
@@ -204,6 +209,75 @@ class AppModel : public QObject {
   // suffix as they are now.
   QString exportBaseName(const TraceItem& item) const;
   QString exportFileName(const TraceItem& item, ExportFormat format) const;
+
+  // --- Undo and coalescing (AppModelUndo.cpp)
+  // A handler reverts one change; it receives the model and registers its own
+  // inverse through registerUndo again, which becomes the redo step.
+  using UndoHandler = std::function<void(AppModel&)>;
+  // Registers one step named `actionName` with the undo manager; nothing at
+  // all while there is none. A handler whose model is gone does nothing.
+  void registerUndo(const QString& actionName, UndoHandler handler);
+
+  // The run of undoable changes that share one undo step: its target and the
+  // instant it ends. Every assignment announces (the pair has no equality).
+  struct SettingsBurst {
+    BurstTarget target;
+    Clock::Instant end;
+  };
+  const std::optional<SettingsBurst>& settingsBurst() const { return settingsBurst_; }
+  void setSettingsBurst(std::optional<SettingsBurst> burst);
+  // How long a change may follow the previous one and still join its step.
+  static constexpr Clock::Duration settingsCoalescingWindow = std::chrono::milliseconds(600);
+  // Whether a change of `target` joins the current step: the burst has the
+  // same target and has not ended. Starts or extends the burst either way.
+  bool shouldCoalesce(const BurstTarget& target);
+
+  // Set while an undo or redo handler re-applies settings, so the setters'
+  // observers register nothing.
+  bool isRestoringSettings() const { return isRestoringSettings_; }
+  void setIsRestoringSettings(bool restoring);
+
+  // The continuous clock of bursts and delays, and the scheduler of the
+  // delayed retrace; tests give a ManualClock and a ManualScheduler. Both must
+  // outlive the model.
+  Clock& clock() const { return *clock_; }
+  void setClock(Clock& clock) { clock_ = &clock; }
+  Scheduler& scheduler() const { return *scheduler_; }
+  void setScheduler(Scheduler& scheduler) { scheduler_ = &scheduler; }
+
+  // --- Settings (AppModelSettings.cpp)
+  // The single selected image when it has its own settings.
+  ItemPointer customizedItem() const;
+  // What the inspector and the Trace menu show and edit: the customised
+  // image's own settings, else the global pair. Assigning changes the one it
+  // read from, as one undo step coalesced per target.
+  ConversionSettings currentSettings() const;
+  void setCurrentSettings(const ConversionSettings& settings);
+  // Sets or removes an image's own settings (never persisted). `coalesce`:
+  // the change may join the current undo step of that image.
+  void setCustomSettings(const std::optional<ConversionSettings>& settings, const ItemPointer& item,
+                         const QString& actionName, bool coalesce);
+  // The undo step of a global change, given the global pair before it.
+  void registerGlobalSettingsUndo(const ConversionSettings& previous);
+  // Undo and redo handlers.
+  void restoreGlobalSettings(const ConversionSettings& settings);
+  void restoreCustomSettings(const std::optional<ConversionSettings>& settings,
+                             const ItemPointer& item, const QString& actionName);
+  // The settings a conversion with `preset` uses: the global pair without a
+  // preset; the preset's output options, else the global ones, with its
+  // trace options.
+  ConversionSettings settings(const std::optional<Preset>& preset) const;
+
+  // --- Retrace (AppModelRetrace.cpp)
+  // How long the retrace waits after the last change of trace options.
+  static constexpr Clock::Duration retraceDelay = std::chrono::milliseconds(120);
+  // (Re)starts the wait; only the pass after the last of a run of changes runs.
+  void scheduleRetrace();
+  // Traces again every open image whose last request used other options than
+  // its effective ones, selected images first. Only starts the work.
+  void retraceAll();
+  // A scheduled pass is still waiting.
+  bool isRetracePending() const { return retraceTask_ && retraceTask_->isPending(); }
 
   // There is no Shortcuts application on this platform: the same conversion is
   // the command-line tool, which needs nothing opened.
@@ -238,6 +312,10 @@ class AppModel : public QObject {
   void pendingFolderExportChanged();
   void viewportChanged();
   void undoManagerChanged();
+
+  // --- Undo and coalescing
+  void settingsBurstChanged();
+  void isRestoringSettingsChanged();
 
  private:
   // Stores the value; announces it when it differs. Gives whether it differed.
@@ -287,8 +365,18 @@ class AppModel : public QObject {
   std::optional<ExportFile> exportDocument_;
   std::optional<QString> alertMessage_;
   Viewport viewport_;
-  QPointer<UndoManager> undoManager_;
+  std::unique_ptr<UndoManager> ownUndoManager_ = std::make_unique<UndoManager>();
+  QPointer<UndoManager> undoManager_ = ownUndoManager_.get();
   PendingFolderExport pendingFolderExport_;
+
+  // --- Undo and coalescing
+  std::optional<SettingsBurst> settingsBurst_;
+  bool isRestoringSettings_ = false;
+  Clock* clock_ = &Clock::system();
+  Scheduler* scheduler_ = &Scheduler::system();
+
+  // --- Retrace
+  std::shared_ptr<ScheduledCall> retraceTask_;
 };
 
 }  // namespace sketchloom

@@ -137,7 +137,7 @@ TEST_F(AppModelSignalsTest, AnOpacityThatIsNotANumberAlwaysAnnounces) {
 TEST_F(AppModelSignalsTest, TheUndoManagerAnnouncesOnlyAnotherManager) {
   UndoManager first, second;
   SignalCounter counter(&model, &AppModel::undoManagerChanged);
-  model.setUndoManager(nullptr);
+  model.setUndoManager(model.undoManager());
   EXPECT_EQ(counter.take(), 0);
   model.setUndoManager(&first);
   model.setUndoManager(&first);
@@ -165,7 +165,7 @@ TEST_F(AppModelSignalsTest, StartsWithTheDocumentedValues) {
   EXPECT_FALSE(model.exportDocument());
   EXPECT_TRUE(model.pendingFolderExport().ids.isEmpty());
   EXPECT_EQ(model.pendingFolderExport().format, ExportFormat::svg);
-  EXPECT_EQ(model.undoManager(), nullptr);
+  EXPECT_NE(model.undoManager(), nullptr);  // its own, until the window hands over another
   EXPECT_EQ(model.copyGeneration(), 0);
   EXPECT_EQ(model.exportGeneration(), 0);
   EXPECT_FALSE(model.showingImporter() || model.showingFolderPicker() || model.showingCode() ||
