@@ -1,0 +1,151 @@
+#include "sketchloom/PixelContours.h"
+
+#include <array>
+#include <cmath>
+
+#include "ContourGrid.h"
+
+namespace sketchloom::Tracer {
+
+namespace {
+
+// Pixel sides, numbered like the directions in which their boundary edges
+// run with the inside pixel on their right: the top edge runs right, the
+// right edge down, the bottom edge left and the left edge up. The right turn
+// of direction d is (d + 1) mod 4.
+constexpr std::array<int, 4> sideDX{0, 1, 0, -1};  // neighbour across each side
+constexpr std::array<int, 4> sideDY{-1, 0, 1, 0};
+constexpr std::array<int, 4> toDX{1, 1, 0, 0};  // an edge's end, from its pixel's corner
+constexpr std::array<int, 4> toDY{0, 1, 1, 0};
+constexpr std::array<int, 4> fromVertexDX{0, -1, -1, 0};  // the pixel of an edge leaving a vertex
+constexpr std::array<int, 4> fromVertexDY{0, 0, -1, -1};
+
+constexpr std::uint8_t insideBit = 1;
+constexpr std::uint8_t visitedBit(int side) { return std::uint8_t(2u << side); }
+
+// Boundary edges are walked straight on the pixel grid: an edge is a pixel and
+// a side, its successor is found from the four pixels round its end, and the
+// visited flags sit beside each pixel's inside flag. The mask has a rim of
+// outside pixels, so no walk needs a bounds check.
+class PixelOutliner {
+ public:
+  PixelOutliner(std::span<const float> mask, int width, const PlaneBounds& box, float level)
+      : mask_(mask),
+        width_(width),
+        level_(level),
+        box_(box),
+        mw_(std::int64_t(box.x1) - box.x0 + 2),
+        mh_(std::int64_t(box.y1) - box.y0 + 2) {}
+
+  bool run(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
+    cells_.assign(std::size_t(mw_ * mh_), 0);
+    for (std::int64_t my = 1; my + 1 < mh_; ++my) {
+      if (cancel.isCancelled()) return false;
+      const float* row = mask_.data() + std::size_t(box_.y0 + my - 1) * std::size_t(width_);
+      std::uint8_t* cells = cells_.data() + my * mw_;
+      for (std::int64_t mx = 1; mx + 1 < mw_; ++mx)
+        cells[mx] = row[box_.x0 + mx - 1] >= level_ ? insideBit : 0;
+    }
+
+    std::size_t polls = 0;
+    std::vector<Vec> corners;
+    for (std::int64_t my = 1; my + 1 < mh_; ++my)
+      for (std::int64_t mx = 1; mx + 1 < mw_; ++mx) {
+        if (!(cell(mx, my) & insideBit)) continue;
+        for (int side = 0; side < 4; ++side) {
+          if (!isEdge(mx, my, side) || (cell(mx, my) & visitedBit(side))) continue;
+          if (cancel.isCancelledAt(polls++)) return false;
+          if (!walk({mx, my, side}, cancel, polls, corners)) return false;
+          if (corners.size() <= 3) continue;
+          const double area = std::abs(signedArea(corners));
+          if (!(minArea <= 0.5 ? area >= 0.5 : area >= minArea)) continue;
+          Contour contour{corners.front(), {}};
+          contour.segments.reserve(corners.size());
+          for (std::size_t i = 1; i < corners.size(); ++i)
+            contour.segments.push_back(Segment::line(corners[i]));
+          contour.segments.push_back(Segment::line(corners.front()));
+          out.push_back(std::move(contour));
+        }
+      }
+    return true;
+  }
+
+ private:
+  struct Edge {
+    std::int64_t x, y;  // the inside pixel, in mask coordinates
+    int side;
+  };
+
+  std::uint8_t& cell(std::int64_t x, std::int64_t y) { return cells_[std::size_t(y * mw_ + x)]; }
+
+  bool isEdge(std::int64_t x, std::int64_t y, int side) {
+    return (cell(x, y) & insideBit) && !(cell(x + sideDX[side], y + sideDY[side]) & insideBit);
+  }
+
+  // Collects the points where the direction changes, from the end of the
+  // straight run that begins with `start` round to its beginning.
+  bool walk(Edge start, const CancelToken& cancel, std::size_t& polls, std::vector<Vec>& corners) {
+    corners.clear();
+    Edge current = start;
+    while (!(cell(current.x, current.y) & visitedBit(current.side))) {
+      if (cancel.isCancelledAt(polls++)) return false;
+      cell(current.x, current.y) |= visitedBit(current.side);
+      const std::int64_t vx = current.x + toDX[current.side];
+      const std::int64_t vy = current.y + toDY[current.side];
+      Edge next = start;
+      // The right turn first, so pixels touching only at a corner part ways;
+      // then straight on; then the left turn.
+      for (const int d : {(current.side + 1) % 4, current.side, (current.side + 3) % 4}) {
+        const std::int64_t px = vx + fromVertexDX[d], py = vy + fromVertexDY[d];
+        if (isEdge(px, py, d)) {
+          next = {px, py, d};
+          break;
+        }
+      }
+      if (next.side != current.side)
+        corners.push_back({double(box_.x0 + vx - 1), double(box_.y0 + vy - 1)});
+      current = next;
+    }
+    return true;
+  }
+
+  std::span<const float> mask_;
+  int width_;
+  float level_;
+  PlaneBounds box_;
+  std::int64_t mw_;
+  std::int64_t mh_;
+  std::vector<std::uint8_t> cells_;  // inside flag and visited sides per pixel
+};
+
+std::vector<Contour> outline(std::span<const float> mask, int width, const PlaneBounds& box,
+                             float level, double minArea, const CancelToken& cancel) {
+  std::vector<Contour> contours;
+  if (contour::isEmpty(box)) return contours;
+  if (!PixelOutliner(mask, width, box, level).run(cancel, minArea, contours)) return {};
+  return contours;
+}
+
+}  // namespace
+
+std::vector<Contour> pixelContours(std::span<const float> mask, int width, int height,
+                                   double threshold, double minArea, const CancelToken& cancel) {
+  if (!contour::planeFits(mask, width, height)) return {};
+  const float level = contour::planeLevel(threshold);
+  PlaneBounds box;
+  const auto inside = [level](float v) { return v >= level; };
+  if (!contour::boundsWhere(mask, width, height, inside, cancel, box)) return {};
+  return outline(mask, width, box, level, minArea, cancel);
+}
+
+std::vector<Contour> pixelContours(std::span<const float> mask, int width, int height,
+                                   const PlaneBounds& nonZero, double threshold, double minArea,
+                                   const CancelToken& cancel) {
+  if (!contour::planeFits(mask, width, height)) return {};
+  const float level = contour::planeLevel(threshold);
+  // Only a level above 0 keeps the zeros outside the box outside.
+  if (!(level > 0)) return pixelContours(mask, width, height, threshold, minArea, cancel);
+  return outline(mask, width, contour::clipped(nonZero, width, height), level, minArea, cancel);
+}
+
+}  // namespace sketchloom::Tracer
