@@ -91,10 +91,12 @@ std::vector<float> gaussianKernel(double sigma);
 // as 0 and every output sums its taps in one fixed order, the first tap first.
 void blurRow(const float* in, float* out, std::int64_t count, std::span<const float> taps);
 
-// The column pass over a width × height plane, row by row so it vectorises;
-// each output still sums its taps in the same order as the row pass.
-void blurColumns(const float* in, float* out, std::int64_t width, std::int64_t height,
-                 std::span<const float> taps);
+// One output row of the column pass: rows[j] is the input row j − radius rows
+// away, or null beyond the plane. Every output sums its taps in the same order
+// as the row pass, so running it row by row over a band of rows gives exactly
+// the whole plane's column pass.
+void blurColumn(std::span<const float* const> rows, float* out, std::int64_t count,
+                std::span<const float> taps);
 
 // A rectangle of the work grid: width × height values, row-major, whose first
 // value is the global grid point (left, top).

@@ -40,19 +40,14 @@ void blurRow(const float* in, float* out, std::int64_t count, std::span<const fl
   }
 }
 
-void blurColumns(const float* in, float* out, std::int64_t width, std::int64_t height,
-                 std::span<const float> taps) {
-  const std::int64_t radius = std::int64_t(taps.size() / 2);
-  for (std::int64_t y = 0; y < height; ++y) {
-    float* acc = out + y * width;
-    std::fill(acc, acc + width, 0.0f);
-    for (std::int64_t j = 0; j < std::int64_t(taps.size()); ++j) {
-      const std::int64_t yy = y + j - radius;
-      if (yy < 0 || yy >= height) continue;
-      const float w = taps[std::size_t(j)];
-      const float* src = in + yy * width;
-      for (std::int64_t x = 0; x < width; ++x) acc[x] += w * src[x];
-    }
+void blurColumn(std::span<const float* const> rows, float* out, std::int64_t count,
+                std::span<const float> taps) {
+  std::fill(out, out + count, 0.0f);
+  for (std::size_t j = 0; j < taps.size(); ++j) {
+    const float* src = rows[j];
+    if (!src) continue;
+    const float w = taps[j];
+    for (std::int64_t x = 0; x < count; ++x) out[x] += w * src[x];
   }
 }
 
@@ -70,7 +65,15 @@ std::vector<float> ColorLayers::gaussianBlur(std::span<const float> plane, int w
     const std::size_t offset = std::size_t(y) * std::size_t(width);
     contour::blurRow(plane.data() + offset, rows.data() + offset, width, taps);
   }
-  contour::blurColumns(rows.data(), out.data(), width, height, taps);
+  const std::int64_t radius = std::int64_t(taps.size() / 2);
+  std::vector<const float*> window(taps.size());
+  for (std::int64_t y = 0; y < height; ++y) {
+    for (std::int64_t j = 0; j < std::int64_t(taps.size()); ++j) {
+      const std::int64_t yy = y + j - radius;
+      window[std::size_t(j)] = yy < 0 || yy >= height ? nullptr : rows.data() + yy * width;
+    }
+    contour::blurColumn(window, out.data() + y * width, width, taps);
+  }
   return out;
 }
 

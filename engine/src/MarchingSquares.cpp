@@ -41,10 +41,6 @@ constexpr std::array<CellCase, 32> makeCases() {
 
 constexpr std::array<CellCase, 32> cases = makeCases();
 
-constexpr std::uint8_t caseMask = 31;
-
-constexpr std::uint8_t visitedBit(int segment) { return std::uint8_t(32u << segment); }
-
 inline bool inside(float v, float level) { return v >= level; }  // NaN is outside
 
 // The case index of the cell whose top-left point is at `k` in a grid `width`
@@ -91,32 +87,37 @@ inline Side opposite(Side side) {
 
 // Walks the window's cells. Edges are named by the window-local identity of
 // edgeID; positions are offset to global grid coordinates only in the points.
+// Cell codes are worked out a row at a time for the scan and again, from the
+// grid, for the cells a walk enters, so the only per-cell state is two visited
+// bits.
 class LoopTracer {
  public:
-  LoopTracer(const GridWindow& w, float level) : w_(w), level_(level) {}
+  LoopTracer(const GridWindow& w, float level)
+      : w_(w), level_(level), cellWidth_(w.width - 1), cellHeight_(w.height - 1) {}
 
   bool run(const CancelToken& cancel, std::vector<ColorLayers::PointLoop>& loops) {
-    const std::int64_t cw = w_.width - 1, ch = w_.height - 1;
-    if (cw < 1 || ch < 1) return true;
-    cells_.assign(std::size_t(cw * ch), 0);
-    for (std::int64_t r = 0; r < ch; ++r) {
-      if (cancel.isCancelled()) return false;
-      const std::int64_t row = r * w_.width;
-      for (std::int64_t c = 0; c < cw; ++c)
-        cells_[std::size_t(r * cw + c)] = cellCase(w_.values, row + c, w_.width, level_);
-    }
-    if (cancel.isCancelled()) return false;
+    if (cellWidth_ < 1 || cellHeight_ < 1) return true;
+    visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0);
+    std::vector<std::uint8_t> above(std::size_t(w_.width)), below(std::size_t(w_.width));
+    std::vector<std::uint8_t> codes(static_cast<std::size_t>(cellWidth_));
+    insideRow(0, above);
 
     std::size_t polls = 0;
     ColorLayers::PointLoop points;
-    for (std::int64_t r = 0; r < ch; ++r)
-      for (std::int64_t c = 0; c < cw; ++c) {
-        std::uint8_t& cell = cells_[std::size_t(r * cw + c)];
-        const CellCase& cc = cases[cell & caseMask];
+    for (std::int64_t r = 0; r < cellHeight_; ++r) {
+      if (cancel.isCancelled()) return false;
+      insideRow(r + 1, below);
+      for (std::int64_t c = 0; c < cellWidth_; ++c)
+        codes[std::size_t(c)] =
+            std::uint8_t(above[std::size_t(c)] | above[std::size_t(c + 1)] << 1 |
+                         below[std::size_t(c + 1)] << 2 | below[std::size_t(c)] << 3);
+      for (std::int64_t c = 0; c < cellWidth_; ++c) {
+        const std::uint8_t code = codes[std::size_t(c)];
+        if (code == 0 || code == 15) continue;
+        const CellCase& cc = cases[cellCase(w_.values, r * w_.width + c, w_.width, level_)];
         for (int s = 0; s < cc.count; ++s) {
-          if (cell & visitedBit(s)) continue;
+          if (!markVisited(c, r, s)) continue;
           if (cancel.isCancelledAt(polls++)) return false;
-          cell |= visitedBit(s);
           if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cancel, polls,
                     points))
             return false;
@@ -124,10 +125,27 @@ class LoopTracer {
           if (points.size() >= 3) loops.push_back(points);
         }
       }
+      above.swap(below);
+    }
     return true;
   }
 
  private:
+  void insideRow(std::int64_t r, std::vector<std::uint8_t>& row) const {
+    const float* g = w_.values + r * w_.width;
+    for (std::size_t i = 0; i < row.size(); ++i) row[i] = inside(g[i], level_);
+  }
+
+  // Marks segment s of cell (c, r); false when it was marked already.
+  bool markVisited(std::int64_t c, std::int64_t r, int s) {
+    const std::size_t bit = std::size_t(2 * (r * cellWidth_ + c) + s);
+    std::uint64_t& word = visited_[bit / 64];
+    const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+    if (word & mask) return false;
+    word |= mask;
+    return true;
+  }
+
   Vec point(std::int64_t c, std::int64_t r, Side side) const {
     if (side == right) ++c;
     if (side == bottom) ++r;
@@ -146,7 +164,6 @@ class LoopTracer {
   // edge or runs into an edge no unvisited segment continues.
   bool walk(std::int64_t c, std::int64_t r, Side startSide, Side side, const CancelToken& cancel,
             std::size_t& polls, ColorLayers::PointLoop& points) {
-    const std::int64_t cw = w_.width - 1, ch = w_.height - 1;
     const std::int64_t start = edgeID(c, r, w_.width, startSide);
     points.clear();
     points.push_back(point(c, r, startSide));
@@ -168,16 +185,14 @@ class LoopTracer {
           ++nr;
           break;
       }
-      if (nc < 0 || nr < 0 || nc >= cw || nr >= ch) return true;
+      if (nc < 0 || nr < 0 || nc >= cellWidth_ || nr >= cellHeight_) return true;
       const Side entry = opposite(side);
-      std::uint8_t& cell = cells_[std::size_t(nr * cw + nc)];
-      const CellCase& cc = cases[cell & caseMask];
+      const CellCase& cc = cases[cellCase(w_.values, nr * w_.width + nc, w_.width, level_)];
       int s = 0;
       while (s < cc.count && cc.first[std::size_t(s)] != entry &&
              cc.second[std::size_t(s)] != entry)
         ++s;
-      if (s == cc.count || (cell & visitedBit(s))) return true;
-      cell |= visitedBit(s);
+      if (s == cc.count || !markVisited(nc, nr, s)) return true;
       c = nc;
       r = nr;
       side =
@@ -202,7 +217,9 @@ class LoopTracer {
 
   const GridWindow& w_;
   const float level_;
-  std::vector<std::uint8_t> cells_;  // case index, plus the visited bits of its segments
+  const std::int64_t cellWidth_;
+  const std::int64_t cellHeight_;
+  std::vector<std::uint64_t> visited_;  // two bits per cell, one per segment
 };
 
 }  // namespace

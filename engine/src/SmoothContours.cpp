@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ContourGrid.h"
+#include "LargeBuffer.h"
 
 namespace sketchloom {
 
@@ -84,28 +85,41 @@ class SmoothExtraction {
       if (c >= 1 && c <= interiorWidth) xs[std::size_t(i)] = sampleAt(c, width_, scale_);
     }
 
-    std::vector<float> blurred(std::size_t(ww * wh));
-    {
-      std::vector<float> rowBlurred(std::size_t(ww * wh));
-      std::vector<float> row(static_cast<std::size_t>(ww));
-      for (std::int64_t j = 0; j < wh; ++j) {
-        if (cancel.isCancelled()) return false;
-        const std::int64_t r = rows.first + j;
-        std::fill(row.begin(), row.end(), 0.0f);
-        if (r >= 1 && r <= interiorHeight) upsampleRow(sampleAt(r, height_, scale_), xs, cols, row);
-        float* out = rowBlurred.data() + j * ww;
-        if (taps.empty())
-          std::copy(row.begin(), row.end(), out);
-        else
-          contour::blurRow(row.data(), out, ww, taps);
+    // Rows are upsampled and blurred along, one at a time, into a ring of as
+    // many rows as the kernel has taps; each grid row is blurred down its
+    // columns as soon as the last row it needs has arrived.
+    const std::size_t cells = std::size_t(ww * wh);
+    LargeBuffer<float> blurred(cells);
+    const std::size_t ringRows = std::max<std::size_t>(taps.size(), 1);
+    std::vector<float> ring(ringRows * std::size_t(ww));
+    std::vector<float> row(static_cast<std::size_t>(ww));
+    std::vector<const float*> band(taps.size());
+    const auto ringRow = [&](std::int64_t j) {
+      return ring.data() + (j % std::int64_t(ringRows)) * ww;
+    };
+    const auto blurDown = [&](std::int64_t y) {
+      for (std::int64_t k = 0; k < std::int64_t(taps.size()); ++k) {
+        const std::int64_t yy = y + k - radius;
+        band[std::size_t(k)] = yy < 0 || yy >= wh ? nullptr : ringRow(yy);
       }
+      contour::blurColumn(band, blurred.data() + y * ww, ww, taps);
+    };
+    for (std::int64_t j = 0; j < wh; ++j) {
       if (cancel.isCancelled()) return false;
-      if (taps.empty())
-        blurred.swap(rowBlurred);
-      else
-        contour::blurColumns(rowBlurred.data(), blurred.data(), ww, wh, taps);
+      const std::int64_t r = rows.first + j;
+      std::fill(row.begin(), row.end(), 0.0f);
+      if (r >= 1 && r <= interiorHeight) upsampleRow(sampleAt(r, height_, scale_), xs, cols, row);
+      if (taps.empty()) {
+        std::copy(row.begin(), row.end(), blurred.data() + j * ww);
+        continue;
+      }
+      contour::blurRow(row.data(), ringRow(j), ww, taps);
+      if (j >= radius) blurDown(j - radius);
     }
-    clearGridBorder(blurred, cols, rows, ww, wh, gridWidth, gridHeight);
+    if (cancel.isCancelled()) return false;
+    if (!taps.empty())
+      for (std::int64_t y = std::max<std::int64_t>(0, wh - radius); y < wh; ++y) blurDown(y);
+    clearGridBorder(blurred.data(), cols, rows, ww, wh, gridWidth, gridHeight);
 
     const contour::GridWindow window{blurred.data(), ww, wh, cols.first, rows.first};
     return contour::traceWindow(window, level, cancel, loops);
@@ -131,14 +145,13 @@ class SmoothExtraction {
   }
 
   // Zero on the grid's outer rows and columns, so every outline closes.
-  static void clearGridBorder(std::vector<float>& g, const Span& cols, const Span& rows,
-                              std::int64_t ww, std::int64_t wh, std::int64_t gridWidth,
-                              std::int64_t gridHeight) {
-    if (rows.first == 0) std::fill(g.begin(), g.begin() + ww, 0.0f);
-    if (rows.last == gridHeight) std::fill(g.end() - ww, g.end(), 0.0f);
+  static void clearGridBorder(float* g, const Span& cols, const Span& rows, std::int64_t ww,
+                              std::int64_t wh, std::int64_t gridWidth, std::int64_t gridHeight) {
+    if (rows.first == 0) std::fill(g, g + ww, 0.0f);
+    if (rows.last == gridHeight) std::fill(g + (wh - 1) * ww, g + wh * ww, 0.0f);
     for (std::int64_t j = 0; j < wh; ++j) {
-      if (cols.first == 0) g[std::size_t(j * ww)] = 0;
-      if (cols.last == gridWidth) g[std::size_t(j * ww + ww - 1)] = 0;
+      if (cols.first == 0) g[j * ww] = 0;
+      if (cols.last == gridWidth) g[j * ww + ww - 1] = 0;
     }
   }
 
