@@ -4,6 +4,7 @@
 // plane level, the rectangle a plane's interesting values live in, the blur
 // passes and the loop tracer that works on a window of the work grid.
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>

@@ -99,7 +99,7 @@ std::vector<Contour> referencePixelContours(const std::vector<float>& mask, int 
 
 }  // namespace
 
-TEST(PixelContoursTest, DesignExamples) {
+TEST(PixelContoursTest, WorkedExamples) {
   const auto ring = maskOf(5, 5, {{1, 1}, {2, 1}, {3, 1}, {1, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}});
   struct Case {
     const char* name;

@@ -240,12 +240,12 @@ TEST(SignedAreaTest, IsHalfTheShoelaceSumAndNegativeCounterClockwiseOnScreen) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(signedArea(c.polygon), c.area);
 }
 
-TEST(SmoothContoursTest, DesignExamples) {
+TEST(SmoothContoursTest, WorkedExamples) {
   struct Case {
     const char* name;
     std::vector<float> plane;
     int w, h, scale;
-    std::vector<double> areas;  // per loop, in order, as rounded in the design
+    std::vector<double> areas;  // per loop, in order, rounded
     double tolerance;           // half a unit of the last digit given
   } cases[] = {
       {"2x2 block in 6x6", block(6, 6, 2, 2, 4, 4), 6, 6, 1, {-2.60}, 0.005},
