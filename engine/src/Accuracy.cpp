@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "PlaneMemory.h"
 #include "sketchloom/CairoPath.h"
 #include "sketchloom/ForegroundAlpha.h"
 
@@ -19,7 +20,7 @@ constexpr int kCairoMaxSide = 32767;
 
 // Measuring draws this many bytes of rendered pixels at a time, so a large
 // image costs a band of memory rather than a second copy of itself.
-constexpr std::size_t kBandBytes = std::size_t(16) << 20;
+constexpr std::size_t kBandBytes = std::size_t(4) << 20;
 
 // 255 × √3 as a 32-bit float: the largest possible colour distance.
 constexpr float kMaxDistance = 441.67294f;
@@ -104,14 +105,20 @@ AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
   double total = 0;
   for (const float f : foreground) total += double(f / 255.0f);
 
+  // Every value is written once, row by row, without zeroing the plane first.
   AccuracyReport report;
-  report.difference.resize(n);
-  float* difference = report.difference.data();
+  report.difference = reservePlane(n);
+  std::vector<float>& difference = report.difference;
+  double sum = 0;
   double mismatchMass = 0;
   bool blockFound = false;
 
   if (result.layers.empty()) {
-    for (std::size_t i = 0; i < n; ++i) difference[i] = foreground[i] / 255.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+      const float d = foreground[i] / 255.0f;
+      difference.push_back(d);
+      sum += double(d);
+    }
   } else {
     const std::span<const float> red = original.red();
     const std::span<const float> green = original.green();
@@ -121,6 +128,7 @@ AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
     const int bandRows =
         int(std::clamp<std::size_t>(kBandBytes / (rowWords * 4), 1, std::size_t(height)));
     std::vector<std::uint32_t> band(rowWords * std::size_t(bandRows));
+    std::vector<float> rowDifference(rowWords);
     // Strong-mismatch flags of the current row and the two above it.
     std::vector<std::uint8_t> flags[3] = {std::vector<std::uint8_t>(rowWords, 0),
                                           std::vector<std::uint8_t>(rowWords, 0),
@@ -160,19 +168,19 @@ AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
               d = std::max(d, (dist / kMaxDistance) * coverage);
             }
           }
-          difference[i] = d;
+          rowDifference[x] = d;
+          sum += double(d);
           if (strong[x] && above1[x] && above2[x]) {
             if (++run >= 3) blockFound = true;
           } else {
             run = 0;
           }
         }
+        difference.insert(difference.end(), rowDifference.begin(), rowDifference.end());
       }
     }
   }
 
-  double sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += double(difference[i]);
   if (total > 0) {
     const double score = 1.0 - sum / total;
     report.score = score > 0 ? score : 0;  // also 0 for a score that is not a number
