@@ -229,7 +229,8 @@ class AppModel : public QObject {
   // How long a change may follow the previous one and still join its step.
   static constexpr Clock::Duration settingsCoalescingWindow = std::chrono::milliseconds(600);
   // Whether a change of `target` joins the current step: the burst has the
-  // same target and has not ended. Starts or extends the burst either way.
+  // same target, has not ended, and its step is still the newest one on the
+  // undo stack. Starts or extends the burst either way.
   bool shouldCoalesce(const BurstTarget& target);
 
   // Set while an undo or redo handler re-applies settings, so the setters'
@@ -267,6 +268,46 @@ class AppModel : public QObject {
   // preset; the preset's output options, else the global ones, with its
   // trace options.
   ConversionSettings settings(const std::optional<Preset>& preset) const;
+
+  // --- Presets (AppModelPresets.cpp)
+  // The preset that describes the current settings: the user's presets first,
+  // then the built-in ones; one without output options matches any.
+  std::optional<Preset> matchingPreset() const;
+  // Sets the current settings from the preset as one undo step named
+  // "Apply “name”"; nothing when they already equal it.
+  void applyPreset(const Preset& preset);
+  // Sets the current settings to the defaults as one step, "Reset Settings".
+  void resetSettings();
+  // Opens the Save Preset prompt with the matching user preset's name.
+  void beginSavePreset();
+  // Saves the current settings under the trimmed name, updating a user preset
+  // of that name (case-insensitively) in place; nothing for a blank name.
+  void savePreset(const QString& name);
+  // Removes every user preset with the preset's id.
+  void deletePreset(const Preset& preset);
+
+  // --- Layers (AppModelLayers.cpp)
+  using LayerChange = std::function<void(LayerEdit&)>;
+  // Changes one layer's entry; nothing when the entry stays as it was. Only
+  // "Change Layer Color" joins a burst of that layer.
+  void updateLayer(const std::string& key, const ItemPointer& item, const QString& actionName,
+                   const LayerChange& change);
+  // Sets the layer hidden exactly when the caller saw it shown.
+  void toggleLayerHidden(const std::string& key, const ItemPointer& item, const QString& actionName,
+                         bool wasHidden);
+  // Replaces the image's map as one undo step, or as part of the burst of
+  // `burst`; without a burst any running burst ends.
+  void setLayerEdits(LayerEdits edits, const ItemPointer& item, const QString& actionName,
+                     const std::optional<BurstTarget>& burst);
+  // Undo and redo handler.
+  void restoreLayerEdits(LayerEdits edits, const ItemPointer& item, const QString& actionName);
+  // "Show All Layers" and "Restore Deleted Layers" of the Image menu.
+  void showAllLayers(const ItemPointer& item);
+  void restoreDeletedLayers(const ItemPointer& item);
+  // Whether a layer of the image's current result is hidden (and not
+  // deleted), or deleted. False for no image or no result.
+  static bool hasHiddenLayers(const TraceItem* item);
+  static bool hasDeletedLayers(const TraceItem* item);
 
   // --- Retrace (AppModelRetrace.cpp)
   // How long the retrace waits after the last change of trace options.
@@ -372,8 +413,19 @@ class AppModel : public QObject {
   // --- Undo and coalescing
   std::optional<SettingsBurst> settingsBurst_;
   bool isRestoringSettings_ = false;
+  // The step the current burst registered, and whether a burst has just
+  // begun and its step is being registered.
+  const QUndoCommand* burstStep_ = nullptr;
+  bool burstAwaitsStep_ = false;
+  const QUndoCommand* newestStep() const;
   Clock* clock_ = &Clock::system();
   Scheduler* scheduler_ = &Scheduler::system();
+
+  // --- Presets
+  // The name of the next step pushed, so applying a preset names its step
+  // before the stack shows it.
+  std::optional<QString> nextActionName_;
+  void changeSettingsAsOneStep(const ConversionSettings& settings, const QString& actionName);
 
   // --- Retrace
   std::shared_ptr<ScheduledCall> retraceTask_;

@@ -157,6 +157,31 @@ TEST_F(UndoCoalescingTest, AGlobalThenOwnThenGlobalChangeMakeThreeSteps) {
   EXPECT_EQ(undo().stack().count() - before, 3);
 }
 
+// A change may join only the step at the top of the stack; joining one below
+// a newer step would leave the change out of that step's undo.
+TEST_F(UndoCoalescingTest, ANewerStepEndsTheBurst) {
+  model.setTraceOptions(withThreshold(0.3));
+  advance(100);
+  int images = 1;  // as an intake would have added one
+  model.registerUndo("Add Image", [&](AppModel&) { images = 0; });
+  advance(100);
+  model.setTraceOptions(withThreshold(0.4));
+  ASSERT_EQ(undo().stack().count(), 3);
+  undo().undo();
+  EXPECT_EQ(model.traceOptions().threshold, 0.3);
+  EXPECT_EQ(images, 1);
+
+  // A manager handed over within the window starts a step of its own there.
+  UndoManager window;
+  model.setTraceOptions(withThreshold(0.5));
+  advance(100);
+  model.setUndoManager(&window);
+  model.setTraceOptions(withThreshold(0.6));
+  EXPECT_EQ(window.stack().count(), 1);
+  window.undo();
+  EXPECT_EQ(model.traceOptions().threshold, 0.5);
+}
+
 TEST_F(UndoCoalescingTest, UndoAndRedoRegisterNothingThroughTheSetters) {
   model.setTraceOptions(withThreshold(0.3));
   advance(100);
