@@ -1,6 +1,7 @@
 #include "export/ExportRendering.h"
 
 #include "sketchloom/Framing.h"
+#include "sketchloom/SVGWriter.h"
 
 namespace sketchloom {
 
@@ -18,6 +19,11 @@ FileWrapper renderExportFile(const TraceResult& result, const LayerEdits& edits,
                              const OutputOptions& options, std::string_view name,
                              ExportFormat format) {
   return format.fileWrapper(framedArtwork(result, edits, options.frame), options, name);
+}
+
+std::string renderDataURI(const TraceResult& result, const LayerEdits& edits,
+                          const OutputOptions& options) {
+  return SVGWriter::dataURI(framedArtwork(result, edits, options.frame), options);
 }
 
 }  // namespace sketchloom

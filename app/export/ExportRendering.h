@@ -5,6 +5,7 @@
 // save panel, folder batches, drag-out files and the headless converter all
 // come through here, so they cannot drift apart.
 
+#include <string>
 #include <string_view>
 
 #include "model/LayerEdit.h"
@@ -27,5 +28,9 @@ Bytes renderExportData(const TraceResult& result, const LayerEdits& edits,
 FileWrapper renderExportFile(const TraceResult& result, const LayerEdits& edits,
                              const OutputOptions& options, std::string_view name,
                              ExportFormat format);
+
+// The SVG document of the framed, edited result as a data URI.
+std::string renderDataURI(const TraceResult& result, const LayerEdits& edits,
+                          const OutputOptions& options);
 
 }  // namespace sketchloom

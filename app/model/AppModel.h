@@ -28,10 +28,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 #include <QColor>
 #include <QList>
+#include <QMimeData>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -39,8 +41,11 @@
 #include <QString>
 #include <QUuid>
 
+#include "export/DragFolder.h"
+#include "export/DragPreparationKey.h"
 #include "export/ExportFile.h"
 #include "export/FolderAccess.h"
+#include "export/Pasteboard.h"
 #include "export/RecentImages.h"
 #include "model/BurstTarget.h"
 #include "model/Clock.h"
@@ -320,6 +325,29 @@ class AppModel : public QObject {
   // A scheduled pass is still waiting.
   bool isRetracePending() const { return retraceTask_ && retraceTask_->isPending(); }
 
+  // --- Copy (AppModelCopy.cpp) and drag-out files (AppModelDrag.cpp)
+  // Renders the image in `format` (the default format when absent) off the
+  // GUI thread and puts it on the pasteboard, unless a newer copy started or
+  // the pasteboard changed meanwhile. Nothing happens before the first trace.
+  void copy(const TraceItem& item, std::optional<ExportFormat> format, Pasteboard& pasteboard);
+  // The same with the SVG document as a data URI, as plain text.
+  void copyDataURI(const TraceItem& item, Pasteboard& pasteboard);
+
+  // What a drag-out file of the image holds now; absent before the first trace.
+  std::optional<DragPreparationKey> dragPreparationKey(const TraceItem& item) const;
+  // Writes the drag-out file of `key` ahead of any drag, in a fresh folder
+  // under the drag folder, and records it on the item unless the key went
+  // stale or the preparation was stopped through the returned source.
+  // `finished` runs on the GUI thread when the preparation ends either way.
+  std::stop_source prepareDragFile(TraceItem& item, const std::optional<DragPreparationKey>& key,
+                                   std::function<void()> finished = {});
+  // The data a drag of the image carries: the prepared file when it is
+  // current and still on disk, else a file written when the drop target asks.
+  std::unique_ptr<QMimeData> dragMimeData(TraceItem& item);
+  // Where drag-out files go; tests point it elsewhere.
+  const DragFolder& dragFolder() const { return *dragFolder_; }
+  void setDragFolder(const DragFolder& folder) { dragFolder_ = &folder; }
+
   // There is no Shortcuts application on this platform: the same conversion is
   // the command-line tool, which needs nothing opened.
   static void openShortcutsApp() {}
@@ -420,6 +448,7 @@ class AppModel : public QObject {
   const QUndoCommand* newestStep() const;
   Clock* clock_ = &Clock::system();
   Scheduler* scheduler_ = &Scheduler::system();
+  const DragFolder* dragFolder_ = &DragFolder::standard();
 
   // --- Presets
   // The name of the next step pushed, so applying a preset names its step

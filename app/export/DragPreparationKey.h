@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QMetaType>
+#include <QString>
+
+#include "sketchloom/ExportFormat.h"
+#include "sketchloom/Options.h"
+
+namespace sketchloom {
+
+// What one drag-out file holds: when any part moves on (a new trace, edited
+// layers, other output options, another default format, another prefix or
+// suffix), a prepared file is stale.
+struct DragPreparationKey {
+  std::int64_t revision = 0;  // the image's output revision
+  OutputOptions options;      // of the image's effective settings
+  ExportFormat format = ExportFormat::svg;
+  QString filename;  // the export file name
+
+  friend bool operator==(const DragPreparationKey&, const DragPreparationKey&) = default;
+};
+
+// The file prepared for an image, kept on the image.
+struct PreparedDrag {
+  DragPreparationKey key;
+  QString path;
+  // Offered to a drag: from then on the file belongs to the drop target and
+  // stays until the next launch.
+  bool handedOut = false;
+};
+
+}  // namespace sketchloom
+
+Q_DECLARE_METATYPE(sketchloom::PreparedDrag)

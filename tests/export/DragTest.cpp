@@ -1,0 +1,170 @@
+#include <sys/file.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include "ExportFixtures.h"
+
+using namespace sketchloom;
+using namespace sketchloom::testing;
+
+namespace {
+
+class DragTest : public ::testing::Test {
+ protected:
+  DragTest() : folder_(fixture_.path("cache/Drag")) { fixture_.model().setDragFolder(folder_); }
+
+  AppModel& model() { return fixture_.model(); }
+
+  // Prepares the item's drag file and waits until the preparation ends.
+  void prepare(TraceItem& item) {
+    bool done = false;
+    model().prepareDragFile(item, model().dragPreparationKey(item), [&] { done = true; });
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+  }
+
+  QString preparedPath(const TraceItem& item) const {
+    return item.preparedDrag().canConvert<PreparedDrag>()
+               ? item.preparedDrag().value<PreparedDrag>().path
+               : QString();
+  }
+
+  static QString offeredPath(QMimeData& data) {
+    const QList<QUrl> urls = data.urls();
+    return urls.size() == 1 ? urls.front().toLocalFile() : QString();
+  }
+
+  ModelFixture fixture_;
+  DragFolder folder_;
+};
+
+}  // namespace
+
+TEST_F(DragTest, TheKeyMovesWithEverythingTheFileShows) {
+  auto item = tracedItem("logo");
+  auto untraced = tracedItem("new", std::nullopt);
+  EXPECT_FALSE(model().dragPreparationKey(*untraced));
+  EXPECT_TRUE(model().dragMimeData(*untraced)->formats().isEmpty());
+
+  const auto key = model().dragPreparationKey(*item);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(key->filename, "logo.svg");
+  const std::function<void()> changes[] = {
+      [&] { model().setFilenamePrefix("icon-"); },
+      [&] { model().setExportFormat(ExportFormat::react); },
+      [&] {
+        item->setLayerEdits({{"#ff0000", LayerEdit{std::nullopt, std::nullopt, true, false}}});
+      },
+      [&] {
+        OutputOptions output;
+        output.decimals = 0;
+        model().setOutputOptions(output);
+      },
+  };
+  auto previous = *key;
+  for (const auto& change : changes) {
+    change();
+    const auto next = model().dragPreparationKey(*item);
+    ASSERT_TRUE(next);
+    EXPECT_NE(*next, previous);
+    previous = *next;
+  }
+  EXPECT_EQ(previous.filename, "IconLogo.jsx");
+}
+
+TEST_F(DragTest, APreparedFileIsOfferedAndAStaleOneIsReplaced) {
+  auto item = tracedItem("logo");
+  prepare(*item);
+  const QString first = preparedPath(*item);
+  ASSERT_TRUE(QFileInfo(first).isFile());
+  EXPECT_EQ(QFileInfo(first).fileName(), "logo.svg");
+  EXPECT_TRUE(first.startsWith(folder_.path() + "/"));
+
+  // Preparing the same key again writes nothing new.
+  prepare(*item);
+  EXPECT_EQ(preparedPath(*item), first);
+
+  // A new prefix makes it stale; its replacement removes the file nobody got.
+  model().setFilenamePrefix("x-");
+  prepare(*item);
+  const QString second = preparedPath(*item);
+  EXPECT_NE(QFileInfo(second).absolutePath(), QFileInfo(first).absolutePath());
+  EXPECT_FALSE(QFileInfo::exists(first));
+
+  // Handed to a drop target, it survives its replacement.
+  auto offered = model().dragMimeData(*item);
+  EXPECT_EQ(offeredPath(*offered), second);
+  model().setFilenamePrefix("y-");
+  prepare(*item);
+  EXPECT_TRUE(QFileInfo::exists(second));
+  EXPECT_EQ(QFileInfo(preparedPath(*item)).fileName(), "y-logo.svg");
+}
+
+TEST_F(DragTest, WithoutAReadyFileTheDropTargetGetsOneOnRequest) {
+  auto item = tracedItem("logo");
+  prepare(*item);
+  QFile::remove(preparedPath(*item));
+
+  auto lazy = model().dragMimeData(*item);
+  EXPECT_EQ(lazy->formats(), (QStringList{"text/uri-list", "image/svg+xml"}));
+  EXPECT_TRUE(lazy->data("image/svg+xml").startsWith("<svg"));
+  const QString path = offeredPath(*lazy);
+  ASSERT_FALSE(path.isEmpty());
+  EXPECT_TRUE(QFileInfo(path).isFile());
+  EXPECT_EQ(offeredPath(*lazy), path);  // asked twice, written once
+
+  model().setExportFormat(ExportFormat::imageSet);
+  auto set = model().dragMimeData(*item);
+  EXPECT_EQ(set->formats(), QStringList{"text/uri-list"});
+  const QFileInfo folder(offeredPath(*set));
+  EXPECT_TRUE(folder.isDir());
+  EXPECT_EQ(folder.fileName(), "logo.imageset");
+  EXPECT_TRUE(QFileInfo(folder.filePath() + "/Contents.json").isFile());
+}
+
+TEST_F(DragTest, AStaleOrStoppedPreparationRecordsNothing) {
+  auto item = tracedItem("logo");
+  const auto key = model().dragPreparationKey(*item);
+  bool done = false;
+  model().prepareDragFile(*item, key, [&] { done = true; });
+  model().setExportFormat(ExportFormat::pdf);  // the key moves on while it writes
+  ASSERT_TRUE(processEventsUntil([&] { return done; }));
+  EXPECT_FALSE(item->preparedDrag().isValid());
+
+  done = false;
+  auto stop =
+      model().prepareDragFile(*item, model().dragPreparationKey(*item), [&] { done = true; });
+  stop.request_stop();
+  ASSERT_TRUE(processEventsUntil([&] { return done; }));
+  EXPECT_FALSE(item->preparedDrag().isValid());
+}
+
+TEST_F(DragTest, LaunchCleanUpLeavesAFolderAnotherInstanceUses) {
+  QDir().mkpath(folder_.path() + "/OLD");
+  QFile(folder_.path() + "/OLD/logo.svg").open(QIODevice::WriteOnly);
+  QFile(fixture_.path("cache/other.txt")).open(QIODevice::WriteOnly);
+
+  // Another instance holds the folder: nothing is removed.
+  const int other =
+      ::open(QFile::encodeName(folder_.path() + ".lock").constData(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(::flock(other, LOCK_SH), 0);
+  folder_.cleanUpAtLaunch();
+  EXPECT_TRUE(QFileInfo::exists(folder_.path() + "/OLD/logo.svg"));
+  ::close(other);
+
+  // Alone, the files of earlier runs go and nothing beside the folder does.
+  DragFolder fresh(fixture_.path("cache2/Drag"));
+  QDir().mkpath(fresh.path() + "/OLD");
+  fresh.cleanUpAtLaunch();
+  EXPECT_TRUE(QDir(fresh.path()).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(fixture_.path("cache/other.txt")));
+  EXPECT_EQ(QFileInfo(fresh.path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+            QFileDevice::Permissions());
+}
