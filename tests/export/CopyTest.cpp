@@ -39,7 +39,7 @@ void settle() {
 }  // namespace
 
 TEST(CopyTest, EachFormatPutsItsRepresentations) {
-  ModelFixture fixture;
+  ExportTestModel fixture;
   AppModel& model = fixture.model();
   auto item = tracedItem("logo");
   const TraceResult result = *item->result();
@@ -78,7 +78,7 @@ TEST(CopyTest, EachFormatPutsItsRepresentations) {
 }
 
 TEST(CopyTest, ANewerCopyOrAnotherWriterWins) {
-  ModelFixture fixture;
+  ExportTestModel fixture;
   AppModel& model = fixture.model();
   auto item = tracedItem("logo");
   FakePasteboard board;
@@ -105,7 +105,7 @@ TEST(CopyTest, ANewerCopyOrAnotherWriterWins) {
 }
 
 TEST(CopyTest, NothingBeforeTheFirstTraceAndValuesAreTakenAtTheStart) {
-  ModelFixture fixture;
+  ExportTestModel fixture;
   AppModel& model = fixture.model();
   FakePasteboard board;
   auto untraced = tracedItem("new", std::nullopt);

@@ -41,7 +41,7 @@ class DragTest : public ::testing::Test {
     return urls.size() == 1 ? urls.front().toLocalFile() : QString();
   }
 
-  ModelFixture fixture_;
+  ExportTestModel fixture_;
   DragFolder folder_;
 };
 

@@ -41,9 +41,9 @@ inline std::shared_ptr<TraceItem> tracedItem(const QString& name,
   return item;
 }
 
-class ModelFixture {
+class ExportTestModel {
  public:
-  ModelFixture()
+  ExportTestModel()
       : settings_(directory_.filePath("Sketchloom.conf"), QSettings::IniFormat),
         model_(settings_) {}
   AppModel& model() { return model_; }
