@@ -44,6 +44,7 @@
 #include "export/DragFolder.h"
 #include "export/DragPreparationKey.h"
 #include "export/ExportFile.h"
+#include "export/ExportSnapshot.h"
 #include "export/FolderAccess.h"
 #include "export/Pasteboard.h"
 #include "export/RecentImages.h"
@@ -51,6 +52,7 @@
 #include "model/Clock.h"
 #include "model/ColorScheme.h"
 #include "model/CompareMode.h"
+#include "model/FileRevealer.h"
 #include "model/LayerEdit.h"
 #include "model/Preset.h"
 #include "model/PreviewBackground.h"
@@ -352,6 +354,44 @@ class AppModel : public QObject {
   // the command-line tool, which needs nothing opened.
   static void openShortcutsApp() {}
 
+  // --- Export (AppModelExport.cpp, AppModelBatch.cpp, AppModelNextToOriginals.cpp)
+  // Every export command ends here. With saving next to the originals on,
+  // images with a source file are written beside it; of the rest, one image
+  // in a single-file format is rendered for the save dialog, anything else
+  // waits for the folder picker. `format` absent: the default export format.
+  void exportItems(const ItemList& items, std::optional<ExportFormat> format = std::nullopt);
+  // Records the batch in `pendingFolderExport` and shows the folder picker.
+  void requestFolderExport(const ItemList& items, ExportFormat format);
+  // The folder picker's answer: writes the waiting batch's images that are
+  // still open, in list order, into `folder` and reveals it.
+  void exportPending(const QString& folder);
+  // Writes the traced images into `folder` through the batch writer, never
+  // replacing a file; untraced images are skipped and counted.
+  void exportItems(const ItemList& items, ExportFormat format, const QString& folder,
+                   bool revealWhenDone);
+  // Writes each image beside its source file, asking once per folder that no
+  // grant covers (through `folderAccess().askForAccess`, modally, in folder
+  // path order) before anything is written.
+  void exportNextToOriginals(const ItemList& items, ExportFormat format);
+  // Images that lie directly in one folder, in the order given.
+  struct FolderGroup {
+    QString folder;
+    ItemList items;
+  };
+  // Images with a source file grouped by the folder that holds it, the groups
+  // ordered by the folder's path (Unicode scalar order, no case folding).
+  static std::vector<FolderGroup> groupedByFolder(const ItemList& items);
+  // Clears `statusMessage` 3 s from now if it still reads `text` then.
+  void clearStatusLater(const QString& text);
+  // What the batch writer needs of an image, as it is now; absent before the
+  // image's first trace.
+  std::optional<ExportSnapshot> exportSnapshot(const TraceItem& item) const;
+  // Where exports show their folder; tests put a recorder here.
+  FileRevealer& fileRevealer() const { return *fileRevealer_; }
+  void setFileRevealer(std::shared_ptr<FileRevealer> revealer) {
+    fileRevealer_ = std::move(revealer);
+  }
+
  signals:
   void itemsChanged();
   void selectionChanged();
@@ -458,6 +498,11 @@ class AppModel : public QObject {
 
   // --- Retrace
   std::shared_ptr<ScheduledCall> retraceTask_;
+
+  // --- Export
+  std::shared_ptr<FileRevealer> fileRevealer_ = FileRevealer::standard();
+  // Success texts waiting to clear; dropped with the model.
+  std::vector<std::shared_ptr<ScheduledCall>> statusClears_;
 };
 
 }  // namespace sketchloom
