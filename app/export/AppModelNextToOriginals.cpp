@@ -138,11 +138,14 @@ void AppModel::exportNextToOriginals(const ItemList& items, ExportFormat format)
 }
 
 void AppModel::clearStatusLater(const QString& text) {
+  // Nothing cancels a clear; the model keeps its handle until it has run, and
+  // dropping the model drops the clear with it.
+  std::erase_if(statusClears_, [](const auto& call) { return !call->isPending(); });
   // Texts are compared, not runs: an equal text set again by a later save is
   // cleared by this earlier timer.
-  scheduler().schedule(3s, this, [this, text] {
+  statusClears_.push_back(scheduler().schedule(3s, [this, text] {
     if (statusMessage() == text) setStatusMessage(std::nullopt);
-  });
+  }));
 }
 
 }  // namespace sketchloom
