@@ -1,12 +1,11 @@
 // The export entry: every export command chooses its road here, and the road
 // of one image in a single-file format ends in the save dialog.
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QThreadPool>
 
 #include "export/ExportRendering.h"
 #include "model/AppModel.h"
+#include "model/GuiThread.h"
 #include "model/TraceItem.h"
 
 namespace sketchloom {
@@ -30,25 +29,20 @@ void exportSingleFile(AppModel& model, const TraceItem& item, ExportFormat forma
   model.setStatusMessage(preparingExport);
 
   QPointer<AppModel> receiver(&model);
-  QThreadPool::globalInstance()->start([result = std::move(result), edits = std::move(edits),
-                                        options, name = std::move(name),
-                                        fileName = std::move(fileName), format, generation,
-                                        receiver = std::move(receiver)]() mutable {
+  runInBackground([result = std::move(result), edits = std::move(edits), options,
+                   name = std::move(name), fileName = std::move(fileName), format, generation,
+                   receiver = std::move(receiver)]() mutable {
     const Bytes bytes = renderExportData(result, edits, options, name, format);
     ExportFile document{
         QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
         std::move(fileName), QString::fromUtf8(format.contentType())};
-    QCoreApplication* application = QCoreApplication::instance();
-    if (!application) return;
-    QMetaObject::invokeMethod(
-        application,
+    postToGuiThread(
         [receiver = std::move(receiver), document = std::move(document), generation]() mutable {
           AppModel* model = receiver.data();
           if (!model || model->exportGeneration() != generation) return;
           if (model->statusMessage() == preparingExport) model->setStatusMessage(std::nullopt);
           model->setExportDocument(std::move(document));
-        },
-        Qt::QueuedConnection);
+        });
   });
 }
 
