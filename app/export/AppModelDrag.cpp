@@ -26,6 +26,13 @@ struct DragContent {
   QString fileName;
 };
 
+// The values a drag-out file is made of, captured on the GUI thread.
+DragContent dragContent(const TraceItem& item, const DragPreparationKey& key,
+                        const QString& baseName) {
+  return DragContent{*item.result(), item.layerEdits(),      key.options,
+                     key.format,     baseName.toStdString(), key.filename};
+}
+
 // Writes the file (an image set: its folder) into a fresh folder of its own.
 std::optional<QString> writeDragFile(const DragContent& content, const QString& folder) {
   if (!QDir().mkpath(folder)) return std::nullopt;
@@ -107,12 +114,7 @@ std::stop_source AppModel::prepareDragFile(TraceItem& item,
     if (finished) finished();
     return stop;
   }
-  DragContent content{*item.result(),
-                      item.layerEdits(),
-                      key->options,
-                      key->format,
-                      exportBaseName(item).toStdString(),
-                      key->filename};
+  DragContent content = dragContent(item, *key, exportBaseName(item));
   const QString folder = dragFolder().newSubfolder();
   QPointer<AppModel> model(this);
   QPointer<TraceItem> guard(&item);
@@ -151,13 +153,8 @@ std::unique_ptr<QMimeData> AppModel::dragMimeData(TraceItem& item) {
     }
     return std::unique_ptr<QMimeData>(fileMimeData(prepared->path));
   }
-  DragContent content{*item.result(),
-                      item.layerEdits(),
-                      key->options,
-                      key->format,
-                      exportBaseName(item).toStdString(),
-                      key->filename};
-  return std::make_unique<LazyDragMimeData>(std::move(content), dragFolder().newSubfolder());
+  return std::make_unique<LazyDragMimeData>(dragContent(item, *key, exportBaseName(item)),
+                                            dragFolder().newSubfolder());
 }
 
 }  // namespace sketchloom
