@@ -1,0 +1,245 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sketchloom/OpacityLevels.h"
+
+using namespace sketchloom;
+using namespace sketchloom::ColorLayers;
+
+namespace {
+
+// A colour plane of `width` columns, filled pixel by pixel or in runs.
+struct Plane {
+  int width;
+  std::vector<float> values;
+
+  Plane(int w, int h) : width(w), values(std::size_t(w * h), 0.0f) {}
+
+  // Sets `count` pixels to v, from the first zero pixel on.
+  void add(float v, std::size_t count) {
+    for (float& x : values)
+      if (count > 0 && x == 0) {
+        x = v;
+        --count;
+      }
+    ASSERT_EQ(count, 0u) << "plane too small";
+  }
+  void fill(int x0, int y0, int w, int h, float v) {
+    for (int y = y0; y < y0 + h; ++y)
+      for (int x = x0; x < x0 + w; ++x) values[std::size_t(y * width + x)] = v;
+  }
+  float max() const {
+    float m = 0;
+    for (const float v : values) m = std::max(m, v);
+    return m;
+  }
+  PixelRange range() const {
+    PixelRange r{values.size(), values.size()};
+    for (std::size_t i = 0; i < values.size(); ++i)
+      if (values[i] > 0) {
+        r.lo = std::min(r.lo, i);
+        r.hi = i + 1;
+      }
+    return r;
+  }
+  std::vector<float> levels(int maxLevels, int& budget, const CancelToken& cancel = {}) const {
+    return opacityLevels(values, maxLevels, width, range(), budget, max(), cancel);
+  }
+  std::vector<float> levels(int maxLevels) const {
+    int budget = 0;
+    return levels(maxLevels, budget);
+  }
+};
+
+using Levels = std::vector<float>;
+
+}  // namespace
+
+TEST(OpacityLevelsTest, LevelsFromTheAlphaHistogram) {
+  struct Run {
+    float alpha;
+    std::size_t count;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Run> runs;
+    int maxLevels;
+    Levels levels;
+  } cases[] = {
+      {"all opaque", {{255, 500}}, 4, {255}},
+      {"shape and shadow", {{255, 300}, {100, 300}}, 4, {255, 100}},
+      {"40 apart, separation 48", {{255, 1000}, {215, 500}}, 4, {255}},
+      {"40 apart, separation 24", {{255, 1000}, {215, 500}}, 8, {255, 215}},
+      {"one level keeps the largest alpha", {{200, 500}, {255, 5}}, 4, {255}},
+      {"1,000 binned: a bin of 19 is too small", {{255, 981}, {100, 19}}, 4, {255}},
+      {"1,000 binned: a bin of 20 counts", {{255, 980}, {100, 20}}, 4, {255, 100}},
+      {"799 binned: a bin of 16 counts", {{255, 783}, {100, 16}}, 4, {255, 100}},
+      {"799 binned: a bin of 15 is too small", {{255, 784}, {100, 15}}, 4, {255}},
+      {"equal counts: the more opaque first", {{250, 100}, {210, 100}, {160, 100}}, 4, {250, 160}},
+      {"at most maxLevels",
+       {{250, 90}, {200, 80}, {150, 70}, {100, 60}, {50, 50}},
+       4,
+       {250, 200, 150, 100}},
+      {"a bin's maximum is the level", {{255, 300}, {97, 200}, {100, 100}}, 4, {255, 100}},
+  };
+  for (const Case& c : cases) {
+    Plane plane(100, 40);
+    for (const Run& r : c.runs) plane.add(r.alpha, r.count);
+    EXPECT_EQ(plane.levels(c.maxLevels), c.levels) << c.what;
+  }
+}
+
+TEST(OpacityLevelsTest, FaintGlowBecomesAHaloLevel) {
+  // A shape at 255 and an 8 × 8 glow (values 10, one 15): 64 faint pixels, 36
+  // of them with four faint neighbours, at least half of 64.
+  auto glowing = [](float shape) {
+    Plane plane(20, 20);
+    plane.fill(0, 0, 5, 5, shape);
+    plane.fill(8, 8, 8, 8, 10);
+    plane.fill(11, 11, 1, 1, 15);
+    return plane;
+  };
+  int budget = 2;
+  EXPECT_EQ(glowing(255).levels(4, budget), (Levels{255, 15}));
+  EXPECT_EQ(budget, 1);
+  EXPECT_EQ(glowing(255).levels(4, budget), (Levels{255, 15}));
+  EXPECT_EQ(budget, 0);
+  // Budget spent: no more halos.
+  EXPECT_EQ(glowing(255).levels(4, budget), (Levels{255}));
+  EXPECT_EQ(budget, 0);
+
+  // A level of 20 is not above 2 × 15.
+  budget = 5;
+  EXPECT_EQ(glowing(20).levels(4, budget), (Levels{20}));
+  EXPECT_EQ(budget, 5);
+}
+
+TEST(OpacityLevelsTest, HaloNeedsAGlowNotScatteredFaintPixels) {
+  int budget = 9;
+  // A thin faint line: 40 faint pixels, none with four faint neighbours.
+  Plane line(60, 10);
+  line.fill(0, 0, 5, 5, 255);
+  line.fill(10, 6, 40, 1, 9);
+  EXPECT_EQ(line.levels(4, budget), (Levels{255}));
+
+  // From 32 faint pixels on, half of them must be interior. A 6 × 6 glow
+  // without its corners has 32 faint pixels, 16 of them interior: enough.
+  Plane cornerless(20, 20);
+  cornerless.fill(0, 0, 5, 5, 255);
+  cornerless.fill(8, 8, 6, 6, 7);
+  for (const int c : {8, 13})
+    for (const int r : {8, 13}) cornerless.fill(c, r, 1, 1, 0);
+  EXPECT_EQ(cornerless.levels(4, budget), (Levels{255, 7}));
+  // With its corners it has 36, still 16 interior: fewer than 18.
+  Plane square(20, 20);
+  square.fill(0, 0, 5, 5, 255);
+  square.fill(8, 8, 6, 6, 7);
+  EXPECT_EQ(square.levels(4, budget), (Levels{255}));
+
+  // Fewer than 16 faint pixels: no halo however they lie.
+  Plane few(20, 20);
+  few.fill(0, 0, 5, 5, 255);
+  few.fill(8, 8, 3, 5, 7);
+  EXPECT_EQ(few.levels(4, budget), (Levels{255}));
+
+  // A plane less than 3 pixels wide has no interior.
+  Plane narrow(2, 200);
+  narrow.add(255, 100);
+  narrow.add(5, 100);
+  EXPECT_EQ(narrow.levels(4, budget), (Levels{255}));
+  EXPECT_EQ(budget, 8);
+}
+
+TEST(OpacityLevelsTest, HaloScanOfTheRangeEqualsTheWholePlane) {
+  Plane plane(30, 30);
+  plane.fill(10, 10, 5, 5, 255);
+  plane.fill(12, 16, 9, 8, 11);
+  const PixelRange tight = plane.range();
+  ASSERT_GT(tight.lo, 0u);
+  int a = 3, b = 3;
+  const Levels ranged = opacityLevels(plane.values, 4, 30, tight, a, 255);
+  const Levels whole = opacityLevels(plane.values, 4, 30, {0, 900}, b, 255);
+  EXPECT_EQ(ranged, (Levels{255, 11}));
+  EXPECT_EQ(ranged, whole);
+  EXPECT_EQ(a, b);
+}
+
+TEST(OpacityLevelsTest, LevelPlanesSplitPixelsByNearestLevel) {
+  Plane plane(8, 2);
+  const std::vector<float> alphas{255, 255, 100, 150, 135, 0, 15, 5, 10, 240, 0, 0, 0, 0, 0, 0};
+  plane.values = alphas;
+  const Levels levels{255, 15};
+  const auto split = levelPlanes(plane.values, {0, 10}, levels);
+  ASSERT_TRUE(split);
+  ASSERT_EQ(split->size(), 2u);
+  const LevelPlane& solid = (*split)[0];
+  const LevelPlane& halo = (*split)[1];
+  // 100 lies nearer 15 than 255: the halo level at coverage 1. 135 is
+  // equally near both and goes to the higher level.
+  const std::vector<float> solidCoverage{
+      1, 1, 0, 150.0f / 255, 135.0f / 255, 0, 0, 0, 0, 240.0f / 255, 0, 0, 0, 0, 0, 0};
+  const std::vector<float> haloCoverage{0,          0, 1, 0, 0, 0, 1, 5.0f / 15,
+                                        10.0f / 15, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(solid.coverage, solidCoverage);
+  EXPECT_EQ(halo.coverage, haloCoverage);
+  EXPECT_EQ(solid.solidCount, 5u);
+  EXPECT_EQ(halo.solidCount, 3u);
+  EXPECT_FLOAT_EQ(solid.coverageSum, 2 + (150.0f + 135.0f + 240.0f) / 255);
+  EXPECT_FLOAT_EQ(halo.coverageSum, 3.0f);
+
+  // One level: the plane itself becomes the coverage.
+  const auto one = levelPlanes(plane.values, {0, 10}, Levels{255});
+  ASSERT_TRUE(one);
+  ASSERT_EQ(one->size(), 1u);
+  EXPECT_EQ((*one)[0].coverage[2], 100.0f / 255);
+  EXPECT_EQ((*one)[0].solidCount, 5u);
+}
+
+TEST(OpacityLevelsTest, CoverageSumOfALargeAreaIsExact) {
+  // 400 × 400 pixels at coverage 0.7: a 32-bit running sum drifts by whole pixels.
+  Plane plane(400, 400);
+  plane.fill(0, 0, 400, 400, 178.5f);
+  const auto split = levelPlanes(plane.values, {0, 160000}, Levels{255});
+  ASSERT_TRUE(split);
+  const float coverage = 178.5f / 255;
+  double exact = 0;
+  float naive = 0;
+  for (int i = 0; i < 160000; ++i) {
+    exact += double(coverage);
+    naive += coverage;
+  }
+  ASSERT_GT(std::abs(double(naive) - exact), 1.0);
+  EXPECT_EQ((*split)[0].coverageSum, float(exact));
+}
+
+TEST(OpacityLevelsTest, CancelledLevelsAndPlanes) {
+  Plane plane(100, 100);
+  plane.fill(0, 0, 60, 60, 255);
+  plane.fill(60, 0, 40, 60, 100);
+  plane.fill(0, 70, 100, 30, 9);
+  int budget = 3;
+  // Counting cancelled: the single level maxAlpha.
+  EXPECT_EQ(plane.levels(4, budget, CancelToken::cancelled()), (Levels{255}));
+  EXPECT_EQ(budget, 3);
+  const Levels full = plane.levels(4, budget);
+  EXPECT_EQ(full, (Levels{255, 100, 9}));
+  // Halo scan cancelled (the polls after the histogram's): levels without the halo.
+  const CancelToken counting = CancelToken::afterPolls(1L << 40);
+  int spare = 3;
+  plane.levels(4, spare, counting);
+  const long histogramPolls = (10000 + 4095) / 4096;
+  for (long k = histogramPolls + 1; k <= counting.pollCount(); ++k) {
+    budget = 3;
+    EXPECT_EQ(plane.levels(4, budget, CancelToken::afterPolls(k)), (Levels{255, 100})) << k;
+    EXPECT_EQ(budget, 3);
+  }
+
+  EXPECT_FALSE(levelPlanes(plane.values, plane.range(), full, CancelToken::cancelled()));
+  EXPECT_FALSE(levelPlanes(plane.values, plane.range(), Levels{255}, CancelToken::cancelled()));
+  const CancelToken planes = CancelToken::afterPolls(1L << 40);
+  ASSERT_TRUE(levelPlanes(plane.values, plane.range(), full, planes));
+  for (long k = 1; k <= planes.pollCount(); ++k)
+    EXPECT_FALSE(levelPlanes(plane.values, plane.range(), full, CancelToken::afterPolls(k))) << k;
+}
