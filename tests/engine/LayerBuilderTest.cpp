@@ -1,9 +1,19 @@
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Corpus.h"
 #include "sketchloom/ColorLayers.h"
+#include "sketchloom/ColorQuantizer.h"
+#include "sketchloom/CurveFitter.h"
+#include "sketchloom/ForegroundAlpha.h"
+#include "sketchloom/OpacityLevels.h"
+#include "sketchloom/PixelContours.h"
+#include "sketchloom/SmoothContours.h"
+#include "sketchloom/Tracer.h"
 
 using namespace sketchloom;
 using ColorLayers::LayerItem;
@@ -44,4 +54,149 @@ TEST(LayerOrderTest, CoverageThenColourTextThenOpacity) {
   EXPECT_EQ(layers[3].id, "#0000ff-3");
   EXPECT_EQ(layers[3].opacity, 0.5);
   EXPECT_FALSE(layers[0].name);
+}
+
+namespace {
+
+// The layer builder as the design spells it: whole-image planes, every colour
+// and level outlined one after the other on the caller's thread, the outline
+// steps left to find the planes' content themselves. The builder proper
+// outlines levels in parallel, only round each colour's pixels; this proves
+// that changes nothing.
+std::vector<TracedLayer> referenceLayers(const ImageBitmap& bitmap, const TraceOptions& options,
+                                         int scale) {
+  using namespace ColorLayers;
+  const auto foreground = foregroundAlpha(bitmap);
+  const std::vector<float>& alpha = foreground->alpha;
+  const std::size_t n = bitmap.pixelCount();
+  const int width = bitmap.width(), height = bitmap.height();
+  const float maxAlpha = *std::max_element(alpha.begin(), alpha.end());
+  const Quantization q =
+      quantize(bitmap.red(), bitmap.green(), bitmap.blue(), alpha, foreground->hasRealAlpha,
+               options.colorCount.value_or(0), maxAlpha, !options.colorCount, options.pixelExact);
+  if (q.palette.empty()) return {};
+  const std::size_t colors = q.palette.size();
+  std::vector<float> colorMax(colors, 0);
+  std::vector<PixelRange> ranges(colors, PixelRange{n, n});
+  std::vector<std::uint32_t> assignment;
+  if (colors == 1) {
+    colorMax[0] = maxAlpha;
+    ranges[0] = {0, n};
+  } else {
+    assignment.assign(n, 0xffffffffu);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(alpha[i] > 0)) continue;
+      const Color3 pixel{bitmap.red()[i], bitmap.green()[i], bitmap.blue()[i]};
+      std::uint32_t best = 0;
+      for (std::uint32_t k = 1; k < colors; ++k)
+        if (squaredDistance(pixel, q.palette[k]) < squaredDistance(pixel, q.palette[best]))
+          best = k;
+      assignment[i] = best;
+      colorMax[best] = std::max(colorMax[best], alpha[i]);
+      ranges[best].lo = std::min(ranges[best].lo, i);
+      ranges[best].hi = i + 1;
+    }
+  }
+  const int maxLevels = colors == 1 ? 8 : 4;
+  const std::size_t minSolid = (colors == 1 || q.exactColors) ? 1 : 4;
+  int budget = n > 8'000'000 ? 0 : int(8'000'000 / n);
+  const bool pixelExact = options.pixelExact || n == 1;
+  std::vector<LayerItem> items;
+  for (std::size_t c = 0; c < colors; ++c) {
+    if (!(colorMax[c] > 0)) continue;
+    std::vector<float> plane = alpha;
+    if (colors > 1)
+      for (std::size_t i = 0; i < n; ++i)
+        if (assignment[i] != c) plane[i] = 0;
+    const std::vector<float> levels =
+        foreground->hasRealAlpha
+            ? opacityLevels(plane, maxLevels, width, ranges[c], budget, colorMax[c])
+            : std::vector<float>{colorMax[c]};
+    const auto planes = levelPlanes(plane, ranges[c], levels);
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+      const LevelPlane& level = (*planes)[k];
+      if (level.solidCount < minSolid) continue;
+      std::vector<Contour> contours;
+      if (pixelExact) {
+        contours = Tracer::pixelContours(level.coverage, width, height, options.threshold,
+                                         options.minArea);
+      } else {
+        const CurveFitter fitter{options.tolerance, options.cornerAngle, 1.0 / scale};
+        for (const PointLoop& loop : extractContours(level.coverage, width, height, scale,
+                                                     options.threshold, options.minArea))
+          contours.push_back(fitter.fit(loop));
+      }
+      const Color3& color = q.palette[c];
+      items.push_back(LayerItem{RGB{color.r, color.g, color.b}, std::move(contours),
+                                level.coverageSum, double(levels[k] / 255.0f)});
+    }
+  }
+  sortForPainting(items);
+  std::vector<RGB> itemColors;
+  for (const LayerItem& item : items) itemColors.push_back(item.color);
+  return makeLayers(layerIDs(itemColors), std::move(items));
+}
+
+}  // namespace
+
+TEST(LayerBuilderTest, EqualsTheStraightforwardBuilder) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  std::vector<std::filesystem::path> images;
+  for (const auto& path : sketchloom::testing::corpusImages()) {
+    const auto bitmap = sketchloom::testing::loadPNG(path);
+    // The large ones take long here and add nothing the others do not show.
+    if (bitmap && bitmap->pixelCount() <= 512 * 512) images.push_back(path);
+  }
+  ASSERT_GT(images.size(), 20u);
+  for (const auto& path : images) {
+    const auto bitmap = sketchloom::testing::loadPNG(path);
+    for (const bool pixelExact : {false, true}) {
+      TraceOptions options;
+      options.pixelExact = pixelExact;
+      const int scale = Tracer::workScale(bitmap->width(), bitmap->height());
+      const auto reference = referenceLayers(*bitmap, options, scale);
+      EXPECT_TRUE(ColorLayers::layers(*bitmap, options, scale) == reference)
+          << path.filename() << " " << pixelExact;
+      // Scale 1 as well, which these sizes would not get otherwise.
+      if (!pixelExact)
+        EXPECT_TRUE(ColorLayers::layers(*bitmap, options, 1) ==
+                    referenceLayers(*bitmap, options, 1))
+            << path.filename();
+    }
+  }
+}
+
+TEST(LayerBuilderTest, EqualsTheStraightforwardBuilderForAnyOptions) {
+  // Shapes at several alphas and colours, one touching the image's edge.
+  const int width = 90, height = 70;
+  const std::size_t n = std::size_t(width) * height;
+  std::vector<float> r(n, 0), g(n, 0), b(n, 0), a(n, 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = std::size_t(y) * width + x;
+      const int dx = x - 30, dy = y - 30;
+      if (dx * dx + dy * dy < 400) {
+        r[i] = 220, g[i] = 40, b[i] = 40, a[i] = dx < 0 ? 255 : 120;
+      } else if (x > 60 && y > 5) {
+        r[i] = 30, g[i] = 60, b[i] = float(100 + y), a[i] = float(std::min(255, 8 * (x - 60)));
+      } else if (y > 62 && x % 3 != 0) {
+        r[i] = 250, g[i] = 250, b[i] = 0, a[i] = 255;
+      }
+    }
+  const ImageBitmap bitmap(width, height, r, g, b, a);
+  for (const double threshold : {-1.0, 0.0, 0.3, 0.7})
+    for (const double minArea : {0.0, 3.0})
+      for (const std::optional<int> colorCount : {std::optional<int>{}, std::optional<int>{5}})
+        for (const bool pixelExact : {false, true})
+          for (const int scale : {1, 2}) {
+            TraceOptions options;
+            options.threshold = threshold;
+            options.minArea = minArea;
+            options.colorCount = colorCount;
+            options.pixelExact = pixelExact;
+            EXPECT_TRUE(ColorLayers::layers(bitmap, options, scale) ==
+                        referenceLayers(bitmap, options, scale))
+                << threshold << " " << minArea << " " << colorCount.value_or(0) << " " << pixelExact
+                << " " << scale;
+          }
 }

@@ -21,5 +21,9 @@ TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options = {},
 TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const CancelToken& cancel,
                   ForegroundAlpha* foreground);
 
+// How many grid points per pixel the smooth outlines are found on: 2 while
+// the longer side is at most 512 pixels, else 1.
+int workScale(int width, int height);
+
 }  // namespace Tracer
 }  // namespace sketchloom

@@ -1,0 +1,61 @@
+#pragma once
+
+// Outlining the layers of one trace at the same time. Each level plane is
+// outlined on its own, so the layer builder hands the outlining to worker
+// threads and goes on making the next colour's planes; the contours come back
+// in the order the jobs were given, so the result is the same as one after
+// the other. A job owns its planes and says how much memory it holds; while
+// the jobs in flight hold more than the budget, the builder waits.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "sketchloom/Geometry.h"
+
+namespace sketchloom::ColorLayers {
+
+class OutlineQueue {
+ public:
+  using Job = std::function<std::vector<Contour>()>;
+
+  // `threads` 0 or 1 runs every job at once on the caller's thread.
+  OutlineQueue(unsigned threads, std::size_t memoryBudget);
+  ~OutlineQueue();
+  OutlineQueue(const OutlineQueue&) = delete;
+  OutlineQueue& operator=(const OutlineQueue&) = delete;
+
+  // Queues a job holding `bytes` of memory until it has run; returns its
+  // position among the results.
+  std::size_t submit(Job job, std::size_t bytes);
+
+  // Waits for every job and returns their contours in submission order.
+  std::vector<std::vector<Contour>> finish();
+
+ private:
+  struct Entry {
+    std::size_t index;
+    Job job;
+    std::size_t bytes;
+  };
+  void work();
+
+  unsigned threadCount_;
+  std::size_t budget_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Entry> pending_;
+  std::vector<std::vector<Contour>> results_;
+  std::size_t bytesInFlight_ = 0;
+  std::size_t unfinished_ = 0;
+  bool closing_ = false;
+  std::exception_ptr failure_;  // the first job's exception, thrown again by finish()
+};
+
+}  // namespace sketchloom::ColorLayers
