@@ -9,6 +9,7 @@
 
 #include "OutlineQueue.h"
 #include "PlaneMemory.h"
+#include "PlanePool.h"
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/ColorQuantizer.h"
 #include "sketchloom/CurveFitter.h"
@@ -26,6 +27,9 @@ constexpr std::uint32_t kNoColor = 0xffffffffu;
 // Planes and work grids of layers being outlined at the same time may hold
 // this much memory beyond the trace's own planes.
 constexpr std::size_t kOutlineMemoryBudget = std::size_t(256) << 20;
+
+// Planes kept for later colours of a trace once outlined.
+constexpr std::size_t kPooledPlaneBytes = std::size_t(64) << 20;
 
 // Below this many work-grid points a trace outlines on the caller's thread:
 // starting workers would cost more than it saves.
@@ -73,7 +77,8 @@ class Builder {
         width_(bitmap.width()),
         height_(bitmap.height()),
         foreground_(foreground),
-        cancel_(cancel) {}
+        cancel_(cancel),
+        pool_(bitmap.pixelCount(), bitmap.width(), kPooledPlaneBytes) {}
 
   std::vector<TracedLayer> run() {
     const std::span<const float> alpha = foreground_.alpha;
@@ -121,9 +126,15 @@ class Builder {
         if (level.solidCount < minSolid_) continue;
         items.push_back(LayerItem{
             RGB{color.r, color.g, color.b}, {}, level.coverageSum, double(levels[k] / 255.0f)});
-        auto coverage = std::make_shared<const std::vector<float>>(std::move(level.coverage));
+        auto coverage = std::make_shared<std::vector<float>>(std::move(level.coverage));
         const std::size_t bytes = outlineBytes(coverage->size(), bounds, scale_);
-        queue.submit([this, coverage, bounds] { return outline(*coverage, bounds); }, bytes);
+        queue.submit(
+            [this, coverage, bounds] {
+              std::vector<Contour> contours = outline(*coverage, bounds);
+              pool_.give(std::move(*coverage), bounds);
+              return contours;
+            },
+            bytes);
       }
     }
     std::vector<std::vector<Contour>> contours = queue.finish();
@@ -184,11 +195,11 @@ class Builder {
 
   // The foreground alpha of the colour's pixels, 0 elsewhere; absent when
   // cancelled.
-  std::optional<std::vector<float>> colorPlane(std::size_t c) const {
+  std::optional<std::vector<float>> colorPlane(std::size_t c) {
     const std::span<const float> alpha = foreground_.alpha;
     const std::size_t n = alpha.size();
     if (palette_.size() == 1) {
-      std::vector<float> plane = newPlane(n);
+      std::vector<float> plane = pool_.take();
       for (std::size_t i = 0; i < n; i += 4096) {
         if (cancel_.isCancelledAt(i)) return std::nullopt;
         const std::size_t end = std::min(n, i + 4096);
@@ -197,7 +208,7 @@ class Builder {
       return plane;
     }
     const ColorExtent& extent = extents_[c];
-    std::vector<float> plane = newPlane(n);
+    std::vector<float> plane = pool_.take();
     for (std::size_t i = extent.lo; i < extent.hi; ++i) {
       if (cancel_.isCancelledAt(i)) return std::nullopt;
       if (assignment_[i] == c) plane[i] = alpha[i];
@@ -233,6 +244,7 @@ class Builder {
   std::vector<Color3> palette_;
   std::vector<ColorExtent> extents_;
   std::vector<std::uint32_t> assignment_;
+  PlanePool pool_;
   std::size_t minSolid_ = 4;
   bool pixelExact_ = false;
 };
