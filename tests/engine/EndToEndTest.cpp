@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,5 +101,26 @@ TEST(EndToEndTest, CancellingAWholeTraceGivesAllOrNothing) {
       ASSERT_EQ(result, empty) << "cancelled at poll " << k;
     }
     EXPECT_GT(k, 10);
+  }
+}
+
+// Large enough that the layers are outlined on worker threads: a cancellation
+// seen by any of them still empties the whole result.
+TEST(EndToEndTest, CancellingAParallelTraceGivesAllOrNothing) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  const auto bitmap = loadPNG(corpusDir() / "logos/ceferino-256.png");
+  ASSERT_TRUE(bitmap);
+  for (const bool pixelExact : {false, true}) {
+    const CancelToken counter = CancelToken::afterPolls(std::numeric_limits<long>::max());
+    const TraceResult full = Tracer::trace(*bitmap, style(pixelExact), counter);
+    ASSERT_GT(full.layers.size(), 2u);
+    const long polls = counter.pollCount();
+    const TraceResult empty{bitmap->width(), bitmap->height(), {}};
+    for (long k = 1; k <= polls; k += std::max(1L, polls / 25)) {
+      const TraceResult result =
+          Tracer::trace(*bitmap, style(pixelExact), CancelToken::afterPolls(k));
+      EXPECT_EQ(result, empty) << "cancelled at poll " << k << " of " << polls;
+    }
+    EXPECT_EQ(Tracer::trace(*bitmap, style(pixelExact), CancelToken::afterPolls(polls + 1)), full);
   }
 }
