@@ -1,6 +1,7 @@
 #include "OutlineQueue.h"
 
 #include <exception>
+#include <system_error>
 #include <utility>
 
 namespace sketchloom::ColorLayers {
@@ -30,9 +31,23 @@ std::size_t OutlineQueue::submit(Job job, std::size_t bytes) {
   results_.emplace_back();
   bytesInFlight_ += bytes;
   ++unfinished_;
-  pending_.push_back(Entry{index, std::move(job), bytes});
-  if (threads_.size() < threadCount_ && threads_.size() < unfinished_)
-    threads_.emplace_back([this] { work(); });
+  pending_.push_back(Entry{index, job, bytes});
+  if (threads_.size() < threadCount_ && threads_.size() < unfinished_) {
+    try {
+      threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      // Without any worker the trace goes on here, one job after the other.
+      if (threads_.empty()) {
+        threadCount_ = 1;
+        pending_.pop_back();
+        bytesInFlight_ -= bytes;
+        --unfinished_;
+        lock.unlock();
+        results_[index] = job();
+        return index;
+      }
+    }
+  }
   lock.unlock();
   changed_.notify_all();
   return index;
