@@ -6,8 +6,8 @@ namespace sketchloom::ColorLayers {
 
 bool paintsBefore(const LayerItem& a, const LayerItem& b) {
   if (a.weight != b.weight) return a.weight > b.weight;
-  // Palette colours lie within 0...255, where the limited text is the design's
-  // plain "#%02x%02x%02x" of the rounded channels.
+  // Palette colours lie within 0...255, where limiting the channels changes
+  // nothing and the text orders like the 24-bit colour value.
   const std::string ta = a.color.hexString();
   const std::string tb = b.color.hexString();
   if (ta != tb) return ta < tb;

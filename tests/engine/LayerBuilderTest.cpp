@@ -58,7 +58,7 @@ TEST(LayerOrderTest, CoverageThenColourTextThenOpacity) {
 
 namespace {
 
-// The layer builder as the design spells it: whole-image planes, every colour
+// The layer builder in its plainest form: whole-image planes, every colour
 // and level outlined one after the other on the caller's thread, the outline
 // steps left to find the planes' content themselves. The builder proper
 // outlines levels in parallel, only round each colour's pixels; this proves
