@@ -6,8 +6,6 @@ namespace sketchloom::ColorLayers {
 
 namespace {
 
-constexpr std::size_t kCoarseCells = 512;
-
 // Fibonacci hashing spreads neighbouring colours over the table.
 std::size_t slotOf(std::uint32_t key, std::size_t mask) {
   return std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
@@ -24,10 +22,7 @@ ColorHistogram::ColorHistogram(ColorKeyKind kind) : kind_(kind) {
   }
 }
 
-ColorBucket& ColorHistogram::bucket(std::uint32_t key) {
-  if (kind_ == ColorKeyKind::coarse) {
-    return buckets_[key % kCoarseCells];
-  }
+ColorBucket& ColorHistogram::exactBucket(std::uint32_t key) {
   if (key == lastKey_) return buckets_[lastIndex_];
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t s = slotOf(key, mask);; s = (s + 1) & mask) {
@@ -35,7 +30,7 @@ ColorBucket& ColorHistogram::bucket(std::uint32_t key) {
     if (entry == 0) {
       if (2 * (buckets_.size() + 1) > slots_.size()) {
         grow();
-        return bucket(key);
+        return exactBucket(key);
       }
       slots_[s] = std::uint32_t(buckets_.size() + 1);
       buckets_.push_back(ColorBucket{key, {}, 0});

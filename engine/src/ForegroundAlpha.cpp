@@ -64,12 +64,20 @@ bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vecto
   const auto red = bitmap.red();
   const auto green = bitmap.green();
   const auto blue = bitmap.blue();
+  // Alpha depends on the colour alone, and flat areas repeat one colour.
+  Color3 lastColor{background};
+  float lastAlpha = 0;
   return forEachBlock(plane.size(), cancel, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
       if (!(plane[i] > 0)) continue;
-      const float pr = red[i] - background.r;
-      const float pg = green[i] - background.g;
-      const float pb = blue[i] - background.b;
+      const Color3 c = pixelColor(red, green, blue, i);
+      if (c == lastColor) {
+        plane[i] = lastAlpha;
+        continue;
+      }
+      const float pr = c.r - background.r;
+      const float pg = c.g - background.g;
+      const float pb = c.b - background.b;
       float bestT = 0;
       float bestErr = std::numeric_limits<float>::infinity();
       for (const Direction& dir : directions) {
@@ -89,7 +97,9 @@ bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vecto
           bestT = std::max(tc, bestT);
         }
       }
-      plane[i] = 255.0f * bestT;
+      lastColor = c;
+      lastAlpha = 255.0f * bestT;
+      plane[i] = lastAlpha;
     }
   });
 }
@@ -141,17 +151,20 @@ std::optional<ForegroundAlpha> foregroundAlpha(const ImageBitmap& bitmap,
   std::size_t farCount = 0;
   float minFar = std::numeric_limits<float>::infinity();
   const bool measured = forEachBlock(n, cancel, [&](std::size_t begin, std::size_t end) {
-    // Block-local tallies stay in registers.
+    float* out = plane.data();
+    for (std::size_t i = begin; i < end; ++i)
+      out[i] = distance(pixelColor(red, green, blue, i), background);
+    // The tallies run over the block while it is still in cache, in locals
+    // that stay in registers.
     float blockMax = maxDistance;
     float blockMinFar = minFar;
     std::size_t blockFar = 0;
     for (std::size_t i = begin; i < end; ++i) {
-      const float d = distance(pixelColor(red, green, blue, i), background);
-      plane[i] = d;
-      blockMax = std::max(blockMax, d);
+      const float d = out[i];
+      blockMax = d > blockMax ? d : blockMax;
       if (d > kFarDistance) {
         ++blockFar;
-        blockMinFar = std::min(blockMinFar, d);
+        blockMinFar = d < blockMinFar ? d : blockMinFar;
       }
     }
     maxDistance = blockMax;
@@ -221,6 +234,8 @@ std::optional<std::vector<Color3>> solidForegroundColors(
   const auto h = std::size_t(height);
   ColorHistogram histogram(ColorKeyKind::coarse);
   std::size_t flatCount = 0;
+  Color3 lastColor{};  // flat areas repeat one colour, and with it one key
+  std::uint32_t lastKey = coarseColorKey(lastColor);
   for (std::size_t y = 0; y < h; ++y) {
     for (std::size_t x = 0; x < w; ++x) {
       const std::size_t i = y * w + x;
@@ -231,7 +246,11 @@ std::optional<std::vector<Color3>> solidForegroundColors(
       if (x + 1 < w && !isNear(c, pixelColor(red, green, blue, i + 1))) continue;
       if (y > 0 && !isNear(c, pixelColor(red, green, blue, i - w))) continue;
       if (y + 1 < h && !isNear(c, pixelColor(red, green, blue, i + w))) continue;
-      histogram.add(c);
+      if (!(c == lastColor)) {
+        lastColor = c;
+        lastKey = coarseColorKey(c);
+      }
+      histogram.add(lastKey, c);
       ++flatCount;
     }
   }

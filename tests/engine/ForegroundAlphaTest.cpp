@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -160,6 +161,47 @@ TEST(ForegroundAlphaTest, NearTiesInMattingGoToTheMoreOpaqueReading) {
   const auto fg = foregroundAlpha(canvas.bitmap());
   ASSERT_TRUE(fg);
   EXPECT_EQ(canvas.at(fg->alpha, 10, 10), 127.5f);
+}
+
+TEST(ForegroundAlphaTest, MattingReusesAlphaOnlyForTheSameColour) {
+  // Runs of one colour take the alpha computed for the run's first pixel;
+  // every pixel must still match the unmixing done pixel by pixel.
+  Canvas canvas(64, 48, kWhite);
+  canvas.fill(2, 2, 20, 20, {200, 30, 40});
+  canvas.fill(30, 2, 20, 20, {20, 60, 200});
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> level(0, 255), run(1, 6);
+  for (int y = 26; y < 46; ++y)
+    for (int x = 2; x < 62;) {
+      const Color3 c{float(level(random)), float(level(random)), float(level(random))};
+      for (int k = run(random); k > 0 && x < 62; --k, ++x) canvas.set(x, y, c);
+    }
+  const ImageBitmap bitmap = canvas.bitmap();
+  const auto fg = foregroundAlpha(bitmap);
+  ASSERT_TRUE(fg);
+  const auto solids = solidForegroundColors(64, 48, canvas.red, canvas.green, canvas.blue,
+                                            distancesFrom(canvas, kWhite));
+  ASSERT_TRUE(solids);
+  ASSERT_EQ(solids->size(), 2u);
+  for (std::size_t i = 0; i < fg->alpha.size(); ++i) {
+    const Color3 p{canvas.red[i] - 255, canvas.green[i] - 255, canvas.blue[i] - 255};
+    float bestT = 0, bestErr = std::numeric_limits<float>::infinity();
+    for (const Color3& s : *solids) {
+      const Color3 d{s.r - 255, s.g - 255, s.b - 255};
+      const float t = ((p.r * d.r + p.g * d.g) + p.b * d.b) / ((d.r * d.r + d.g * d.g) + d.b * d.b);
+      const float tc = std::clamp(t, 0.0f, 1.0f);
+      const Color3 e{p.r - tc * d.r, p.g - tc * d.g, p.b - tc * d.b};
+      const float err = (e.r * e.r + e.g * e.g) + e.b * e.b;
+      if (err < bestErr - 4) {
+        bestT = tc;
+        bestErr = err;
+      } else if (std::abs(err - bestErr) <= 4) {
+        if (tc > bestT) bestErr = err;
+        bestT = std::max(tc, bestT);
+      }
+    }
+    ASSERT_EQ(fg->alpha[i], 255.0f * bestT) << i;
+  }
 }
 
 TEST(ForegroundAlphaTest, SolidColoursNeedEnoughFlatPixels) {

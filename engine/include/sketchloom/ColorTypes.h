@@ -121,10 +121,14 @@ class ColorHistogram {
   std::vector<ColorBucket> buckets() const;
 
  private:
-  ColorBucket& bucket(std::uint32_t key);
+  ColorBucket& bucket(std::uint32_t key) {
+    return kind_ == ColorKeyKind::coarse ? buckets_[key % kCoarseCells] : exactBucket(key);
+  }
+  ColorBucket& exactBucket(std::uint32_t key);
   void grow();
 
   static constexpr std::uint32_t kEmpty = 0xffffffffu;
+  static constexpr std::size_t kCoarseCells = 512;
 
   ColorKeyKind kind_;
   std::size_t size_ = 0;
