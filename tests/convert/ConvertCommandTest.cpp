@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "model/AppModel.h"
+
+using namespace sketchloom;
+
+namespace {
+
+struct Outcome {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+// Each test has its own settings folder (XDG_CONFIG_HOME) and working folder.
+class ConvertCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(config_.isValid() && work_.isValid());
+    output_ = work_.filePath("out");
+    QDir().mkpath(output_);
+  }
+
+  QString settingsPath() const { return config_.filePath("Sketchloom/Sketchloom.ini"); }
+
+  // Saves settings the way the application does: through a model on the file.
+  template <class Change>
+  void saveSettings(Change change) {
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    AppModel model(settings);
+    change(model);
+    settings.sync();
+  }
+
+  QString image(const QString& name, const char* format = "PNG") {
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(30, 90, 200));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QRectF(5, 4, 26, 22));
+    painter.end();
+    const QString path = work_.filePath(name);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    EXPECT_TRUE(image.save(path, format));
+    return path;
+  }
+
+  Outcome run(QStringList arguments) {
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config_.path());
+    env.insert("HOME", config_.path());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work_.path());
+    process.start(SKETCHLOOM_CONVERT_PATH, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  QStringList outputs() const {
+    return QDir(output_).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                                   QDir::Name);
+  }
+
+  QByteArray read(const QString& name) const {
+    QFile file(QDir(output_).filePath(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QTemporaryDir config_;
+  QTemporaryDir work_;
+  QString output_;
+};
+
+}  // namespace
+
+TEST_F(ConvertCommandTest, ConvertsEveryInputInOrder) {
+  const Outcome result =
+      run({"--output-dir", output_, image("a.png"), image("b.jpg", "JPEG"), image("c.bmp", "BMP")});
+  ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(outputs(), (QStringList{"a.svg", "b.svg", "c.svg"}));
+  const QStringList printed = result.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(printed.size(), 3);
+  EXPECT_TRUE(printed[0].endsWith("/out/a.svg"));
+  EXPECT_TRUE(printed[2].endsWith("/out/c.svg"));
+  EXPECT_TRUE(read("a.svg").contains("<path"));
+}
+
+TEST_F(ConvertCommandTest, UsesTheSavedPrefixAndSuffix) {
+  saveSettings([](AppModel& model) {
+    model.setFilenamePrefix("icon-");
+    model.setFilenameSuffix("-dark");
+  });
+  const QString logo = image("logo.png");
+  ASSERT_EQ(run({"--output-dir", output_, logo}).exitCode, 0);
+  ASSERT_EQ(run({"--output-dir", output_, "--format", "react", logo}).exitCode, 0);
+  EXPECT_EQ(outputs(), (QStringList{"IconLogoDark.jsx", "icon-logo-dark.svg"}));
+}
+
+TEST_F(ConvertCommandTest, AnUnreadableInputStopsEverythingAndWritesNothing) {
+  QFile text(work_.filePath("notes.png"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("just words");
+  text.close();
+  const Outcome result =
+      run({"--output-dir", output_, image("a.png"), text.fileName(), image("c.png")});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            QString::fromUtf8("\u201Cnotes\u201D isn't an image Sketchloom can read.\n"));
+  EXPECT_TRUE(result.out.isEmpty());
+  EXPECT_TRUE(outputs().isEmpty());
+
+  EXPECT_EQ(run({"--output-dir", output_, work_.filePath("missing.png")}).err,
+            QString::fromUtf8("\u201Cmissing\u201D isn't an image Sketchloom can read.\n"));
+}
+
+TEST_F(ConvertCommandTest, ANonRegularFileIsUnreadableWithoutBlocking) {
+  const QString fifo = work_.filePath("pipe.png");
+  ASSERT_EQ(QProcess::execute("mkfifo", {fifo}), 0);
+  const Outcome result = run({"--output-dir", output_, fifo});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err,
+            QString::fromUtf8("\u201Cpipe\u201D isn't an image Sketchloom can read.\n"));
+}
+
+TEST_F(ConvertCommandTest, ADeletedPresetConvertsWithTheSavedSettings) {
+  saveSettings([](AppModel& model) {
+    TraceOptions trace;
+    trace.pixelExact = true;
+    model.setTraceOptions(trace);
+  });
+  const QString logo = image("logo.png");
+  ASSERT_EQ(run({"--output-dir", output_, logo}).exitCode, 0);
+  ASSERT_EQ(run({"--output-dir", output_, "--preset", "0A1B2C3D-GONE", logo}).exitCode, 0);
+  EXPECT_EQ(outputs(), (QStringList{"logo 2.svg", "logo.svg"}));
+  EXPECT_EQ(read("logo.svg"), read("logo 2.svg"));
+  EXPECT_FALSE(read("logo.svg").contains(" C"));  // pixel exact: straight lines only
+}
+
+TEST_F(ConvertCommandTest, ABuiltinPresetKeepsTheSavedOutputOptions) {
+  saveSettings([](AppModel& model) {
+    OutputOptions output;
+    output.frame.size = 48;
+    model.setOutputOptions(output);
+  });
+  const Outcome listed = run({"--list-presets"});
+  ASSERT_EQ(listed.exitCode, 0);
+  const QStringList lines = listed.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_GE(lines.size(), 3);
+  const QString builtinId = lines[0].section('\t', 0, 0);
+  EXPECT_TRUE(builtinId.startsWith("builtin."));
+
+  ASSERT_EQ(run({"--output-dir", output_, "--preset", builtinId, image("logo.png")}).exitCode, 0);
+  EXPECT_TRUE(read("logo.svg").contains("width=\"48\" height=\"48\""));
+}
+
+TEST_F(ConvertCommandTest, NeverReplacesAFile) {
+  QFile existing(QDir(output_).filePath("logo.svg"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("mine");
+  existing.close();
+  const Outcome result =
+      run({"--output-dir", output_, image("one/logo.png"), image("two/logo.png")});
+  ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(outputs(), (QStringList{"logo 2.svg", "logo 3.svg", "logo.svg"}));
+  EXPECT_EQ(read("logo.svg"), "mine");
+}
+
+TEST_F(ConvertCommandTest, AWriteFailureLeavesNothingBehind) {
+  // The second name is too long for the file system once the prefix is added.
+  saveSettings([](AppModel& model) { model.setFilenamePrefix(QString(120, 'p')); });
+  const Outcome result =
+      run({"--output-dir", output_, image("short.png"), image(QString(140, 'n') + ".png")});
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_TRUE(
+      result.err.startsWith("Couldn't save " + QString(120, 'p') + QString(140, 'n') + ".svg: "))
+      << result.err.toStdString();
+  EXPECT_TRUE(outputs().isEmpty());
+}
+
+TEST_F(ConvertCommandTest, UsageErrorsAndEmptyRuns) {
+  EXPECT_EQ(run({}).exitCode, 0);
+  EXPECT_EQ(run({}).out, "");
+  for (const QStringList& wrong :
+       {QStringList{"--format", "imageSet", "a.png"}, QStringList{"--format", "SVG", "a.png"},
+        QStringList{"--bogus"}, QStringList{"--preset"}}) {
+    const Outcome result = run(wrong);
+    EXPECT_EQ(result.exitCode, 2) << wrong.join(' ').toStdString();
+    EXPECT_TRUE(result.err.contains("usage: sketchloom-convert"));
+  }
+  EXPECT_EQ(run({"--help"}).exitCode, 0);
+  EXPECT_TRUE(run({"--version"}).out.startsWith("sketchloom-convert "));
+}
