@@ -31,6 +31,7 @@
 #include <stop_token>
 #include <vector>
 
+#include <QByteArray>
 #include <QColor>
 #include <QList>
 #include <QMimeData>
@@ -39,6 +40,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include "export/DragFolder.h"
@@ -63,9 +65,15 @@
 #include "sketchloom/Geometry.h"
 #include "sketchloom/Options.h"
 
+class QClipboard;
+class QMimeData;
+
 namespace sketchloom {
 
+class TraceEngine;
 class TraceItem;
+class TraceWorkLimiter;
+struct DecodedImage;
 
 class AppModel : public QObject {
   Q_OBJECT
@@ -350,6 +358,63 @@ class AppModel : public QObject {
   const DragFolder& dragFolder() const { return *dragFolder_; }
   void setDragFolder(const DragFolder& folder) { dragFolder_ = &folder; }
 
+  // --- Intake and the image list
+  // (AppModelIntake.cpp, AppModelImageList.cpp, AppModelPaste.cpp,
+  // AppModelNavigation.cpp)
+
+  // A removed image and its index in the list just before the removal.
+  struct RemovedEntry {
+    qsizetype index = 0;
+    ItemPointer item;
+  };
+
+  // What new images are traced with: the standard engine and the shared
+  // permit unless replaced (tests); items made earlier keep theirs.
+  std::shared_ptr<const TraceEngine> traceEngine() const;
+  void setTraceEngine(std::shared_ptr<const TraceEngine> engine,
+                      TraceWorkLimiter* limiter = nullptr);
+
+  // Whether the file name's extension names a type the decoder reads; the
+  // content is not looked at.
+  static bool isSupportedImage(const QString& path);
+  // A file: itself when it is an image by name. A folder: its direct,
+  // non-hidden children that are images by name, in file-manager order.
+  static QList<QUrl> imageURLs(const QUrl& url);
+  // A new item from the file's first image; null when it cannot be read.
+  ItemPointer loadImage(const QUrl& url) const;
+  // Files and folders, any mix: new images are decoded at once, appended and
+  // the first of them selected, as one undo step; unreadable files are
+  // reported in one alert.
+  void addImages(const QList<QUrl>& urls);
+  // An entry of "Open Recent": selects the image when it is open, else adds
+  // the file or reports it gone.
+  void openRecent(const QString& path, const QByteArray& bookmark);
+
+  // The only ways the list changes; each registers one undo step whose undo
+  // is again one of them.
+  void insertItems(ItemList newItems, const QString& actionName);
+  void removeItems(const QSet<QUuid>& ids, std::optional<QString> actionName = std::nullopt,
+                   std::optional<QSet<QUuid>> restoreSelection = std::nullopt);
+  void restoreItems(std::vector<RemovedEntry> entries, const QSet<QUuid>& selection,
+                    const QString& actionName);
+  void clearImages();
+  bool containsItem(const QUuid& id) const;
+
+  // Edit > Paste: file URLs are added as files, else image data becomes a
+  // "Pasted Image". Whether anything was taken.
+  bool paste(const QMimeData* data);
+  bool paste(const QClipboard& clipboard);
+  // The clipboard's picture: PNG, else TIFF, else any image it offers.
+  static std::optional<DecodedImage> pasteboardImage(const QMimeData& data);
+  QString nextPastedImageName() const;
+
+  // Image > Previous Image / Next Image, and File > Show in File Manager.
+  bool canSelectPrevious() const;
+  bool canSelectNext() const;
+  void selectPrevious();
+  void selectNext();
+  void revealSelectedInFinder();
+
   // There is no Shortcuts application on this platform: the same conversion is
   // the command-line tool, which needs nothing opened.
   static void openShortcutsApp() {}
@@ -503,6 +568,10 @@ class AppModel : public QObject {
   std::shared_ptr<FileRevealer> fileRevealer_ = FileRevealer::standard();
   // Success texts waiting to clear; dropped with the model.
   std::vector<std::shared_ptr<ScheduledCall>> statusClears_;
+
+  // --- Intake and the image list
+  std::shared_ptr<const TraceEngine> traceEngine_;
+  TraceWorkLimiter* traceLimiter_ = nullptr;
 };
 
 }  // namespace sketchloom
