@@ -66,7 +66,6 @@
 #include "sketchloom/Options.h"
 
 class QClipboard;
-class QMimeData;
 
 namespace sketchloom {
 
