@@ -33,7 +33,7 @@ class DefaultLocale {
 
 class IntakeTest : public IntakeFixture {
  protected:
-  // The folder of the design's example: images in mixed case and numbering,
+  // A folder of every kind of entry: images in mixed case and numbering,
   // a hidden image, a text file and a subfolder whose name looks like an image.
   QUrl exampleFolder() {
     for (const char* name : {"a.png", "B.png", "a10.png", "a2.png", ".hidden.png"})
