@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs sketchloom-bench over the shared corpus in both styles and prints the
 # measured part of bench/RESULTS.md (machine, date, commands, tables) on
-# stdout. Each style runs in a process of its own; the large images run once
+# stdout. Each style runs in a process of its own, every step three times
+# (the median counts); the large images run once
 # more alone, so their peak memory is not the whole corpus's.
 #   bench/corpus-results.sh [CORPUS_DIR] > /tmp/results.md
 set -euo pipefail
@@ -21,12 +22,12 @@ echo
 for style in default pixel-exact; do
   flags=()
   [ "$style" = pixel-exact ] && flags=(--pixel-exact)
-  "$bench" "$corpus" "${flags[@]}" -o "$work/$style" --csv "$work/$style.csv" \
+  "$bench" "$corpus" "${flags[@]}" --repeat 3 -o "$work/$style" --csv "$work/$style.csv" \
     --markdown "$work/$style.md" > "$work/$style.log"
   "$bench" "$corpus/large" "${flags[@]}" > "$work/$style-large.log"
   echo "### Style: $style"
   echo
-  echo "Command: \`$bench $corpus ${flags[*]} -o OUT --csv rows.csv --markdown table.md\`"
+  echo "Command: \`$bench $corpus ${flags[*]} --repeat 3 -o OUT --csv rows.csv --markdown table.md\`"
   echo
   cat "$work/$style.md"
   echo
