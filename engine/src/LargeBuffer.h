@@ -6,13 +6,13 @@
 // every 4 KB, which for a work grid of tens of megabytes takes longer than
 // the blur that fills it.
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <type_traits>
+
+#include "PlaneMemory.h"
 
 namespace sketchloom {
 
@@ -22,13 +22,12 @@ class LargeBuffer {
 
  public:
   explicit LargeBuffer(std::size_t count) : size_(count) {
-    constexpr std::size_t hugePage = std::size_t(2) << 20;
     const std::size_t bytes = std::max<std::size_t>(count * sizeof(T), 1);
     void* p = nullptr;
-    if (bytes >= 2 * hugePage) {
-      const std::size_t rounded = (bytes + hugePage - 1) / hugePage * hugePage;
-      p = std::aligned_alloc(hugePage, rounded);
-      if (p) madvise(p, rounded, MADV_HUGEPAGE);  // only advice: failure changes nothing
+    if (bytes >= 2 * hugePageSize) {
+      const std::size_t rounded = (bytes + hugePageSize - 1) / hugePageSize * hugePageSize;
+      p = std::aligned_alloc(hugePageSize, rounded);
+      if (p) adviseHugePages(p, rounded);
     } else {
       p = std::malloc(bytes);
     }

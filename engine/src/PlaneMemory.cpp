@@ -8,24 +8,23 @@
 
 namespace sketchloom {
 
-namespace {
+void adviseHugePages(void* begin, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  if (bytes < 2 * hugePageSize) return;
+  const std::uintptr_t page = hugePageSize;
+  const auto first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
+  const auto last = (std::uintptr_t(begin) + bytes) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
 
-constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
-
-}  // namespace
-
-// Advises huge pages for the whole 2 MiB pages inside the reserved room,
-// before any of it is touched.
 std::vector<float> reservePlane(std::size_t n) {
   std::vector<float> plane;
   plane.reserve(n);
-#if defined(MADV_HUGEPAGE)
-  if (n * sizeof(float) >= 2 * kHugePage) {
-    const auto begin = (std::uintptr_t(plane.data()) + kHugePage - 1) & ~(kHugePage - 1);
-    const auto end = std::uintptr_t(plane.data() + n) & ~(kHugePage - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  }
-#endif
+  adviseHugePages(plane.data(), n * sizeof(float));
   return plane;
 }
 

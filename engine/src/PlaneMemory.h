@@ -10,6 +10,13 @@
 
 namespace sketchloom {
 
+inline constexpr std::size_t hugePageSize = std::size_t(2) << 20;
+
+// Asks for huge pages over the whole 2 MiB pages inside [begin, begin + bytes),
+// before any of it is touched. Only advice: where the system has none,
+// nothing changes.
+void adviseHugePages(void* begin, std::size_t bytes);
+
 // An empty plane with room for n values, to be filled by push_back without
 // writing every value twice.
 std::vector<float> reservePlane(std::size_t n);
