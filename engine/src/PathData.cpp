@@ -132,6 +132,11 @@ std::string format(double value, int decimals, bool compact) {
   return std::string(formatInto(buffer, value, decimals, compact));
 }
 
+std::string sideText(double side, int decimals) {
+  static constexpr double smallest[] = {1, 0.1, 0.01, 0.001};  // 10^-decimals
+  return format(std::max(side, smallest[std::clamp(decimals, 0, 3)]), decimals);
+}
+
 std::string absolutePathData(const std::vector<Contour>& contours, int decimals) {
   std::string out;
   out.reserve(estimatedLength(contours));

@@ -14,19 +14,6 @@ namespace {
 
 constexpr std::string_view svgNamespace = "http://www.w3.org/2000/svg";
 
-void attribute(std::string& out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  out += value;
-  out += '"';
-}
-
-std::string sideText(double side, int decimals) {
-  static constexpr double smallest[] = {1, 0.1, 0.01, 0.001};
-  return format(std::max(side, smallest[decimals]), decimals);
-}
-
 }  // namespace
 
 std::string react(const Artwork& artwork, const OutputOptions& options, std::string_view name) {
@@ -38,8 +25,8 @@ std::string react(const Artwork& artwork, const OutputOptions& options, std::str
   std::string out = "export default function " + typeName(name) + "(props) {\n";
   out += "  return (\n";
   out += "    <svg";
-  attribute(out, "xmlns", svgNamespace);
-  attribute(out, "viewBox", "0 0 " + width + " " + height);
+  appendAttribute(out, "xmlns", svgNamespace);
+  appendAttribute(out, "viewBox", "0 0 " + width + " " + height);
   // JSX takes the numeric sizes as expressions, not as quoted text.
   if (!options.responsive) out += " width={" + width + "} height={" + height + "}";
   out += " {...props}>\n";
@@ -47,13 +34,13 @@ std::string react(const Artwork& artwork, const OutputOptions& options, std::str
   for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
     const TracedLayer& layer = artwork.layers[i];
     out += "      <path";
-    if (ids[i]) attribute(out, "id", *ids[i]);
-    attribute(out, "fill", options.fillValue(layer));
+    if (ids[i]) appendAttribute(out, "id", *ids[i]);
+    appendAttribute(out, "fill", options.fillValue(layer));
     if (layer.opacity < 1) out += " fillOpacity={" + format(layer.opacity, 3) + "}";
-    attribute(out, "fillRule", "evenodd");
-    attribute(out, "d",
-              options.optimizePaths ? relativePathData(layer.contours, decimals)
-                                    : absolutePathData(layer.contours, decimals));
+    appendAttribute(out, "fillRule", "evenodd");
+    appendAttribute(out, "d",
+                    options.optimizePaths ? relativePathData(layer.contours, decimals)
+                                          : absolutePathData(layer.contours, decimals));
     out += " />\n";
   }
   out += "    </svg>\n";

@@ -12,20 +12,6 @@ namespace {
 
 constexpr std::string_view svgNamespace = "http://www.w3.org/2000/svg";
 
-void attribute(std::string& out, std::string_view name, std::string_view value) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  out += value;
-  out += '"';
-}
-
-// A canvas never reads as zero: at least one unit of the last written digit.
-std::string sizeText(double value, int decimals) {
-  static constexpr double smallest[] = {1, 0.1, 0.01, 0.001};
-  return format(std::max(value, smallest[std::clamp(decimals, 0, 3)]), decimals, false);
-}
-
 bool isLetterOrMark(UChar32 c) { return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_M_MASK)) != 0; }
 
 bool isAlphanumeric(UChar32 c) {
@@ -38,6 +24,14 @@ bool isAllowedInURI(unsigned char c) {
 }
 
 }  // namespace
+
+void appendAttribute(std::string& out, std::string_view name, std::string_view value) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  out += value;
+  out += '"';
+}
 
 std::string elementID(std::string_view name) {
   std::string id;
@@ -84,29 +78,29 @@ std::vector<std::optional<std::string>> elementIDs(const std::vector<TracedLayer
 
 std::string svg(const Artwork& artwork, const OutputOptions& options) {
   const int decimals = options.decimals;
-  const std::string width = sizeText(artwork.width, decimals);
-  const std::string height = sizeText(artwork.height, decimals);
+  const std::string width = sideText(artwork.width, decimals);
+  const std::string height = sideText(artwork.height, decimals);
   const std::vector<std::optional<std::string>> ids = elementIDs(artwork.layers);
 
   std::string out = "<svg";
-  attribute(out, "xmlns", svgNamespace);
+  appendAttribute(out, "xmlns", svgNamespace);
   if (!options.responsive) {
-    attribute(out, "width", width);
-    attribute(out, "height", height);
+    appendAttribute(out, "width", width);
+    appendAttribute(out, "height", height);
   }
-  attribute(out, "viewBox", "0 0 " + width + " " + height);
+  appendAttribute(out, "viewBox", "0 0 " + width + " " + height);
   out += ">\n";
 
   for (std::size_t i = 0; i < artwork.layers.size(); ++i) {
     const TracedLayer& layer = artwork.layers[i];
     out += "  <path";
-    if (ids[i]) attribute(out, "id", *ids[i]);
-    attribute(out, "fill", options.fillValue(layer));
-    if (layer.opacity < 1) attribute(out, "fill-opacity", format(layer.opacity, 3, false));
-    attribute(out, "fill-rule", "evenodd");
-    attribute(out, "d",
-              options.optimizePaths ? relativePathData(layer.contours, decimals)
-                                    : absolutePathData(layer.contours, decimals));
+    if (ids[i]) appendAttribute(out, "id", *ids[i]);
+    appendAttribute(out, "fill", options.fillValue(layer));
+    if (layer.opacity < 1) appendAttribute(out, "fill-opacity", format(layer.opacity, 3, false));
+    appendAttribute(out, "fill-rule", "evenodd");
+    appendAttribute(out, "d",
+                    options.optimizePaths ? relativePathData(layer.contours, decimals)
+                                          : absolutePathData(layer.contours, decimals));
     out += "/>\n";
   }
   out += "</svg>\n";

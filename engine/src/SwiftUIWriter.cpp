@@ -14,13 +14,6 @@ namespace sketchloom::SVGWriter {
 
 namespace {
 
-constexpr double smallestSide[] = {1, 0.1, 0.01, 0.001};  // 10^-decimals
-
-// A canvas side never reads as zero: at least one unit of the last digit.
-std::string sideText(double side, int decimals) {
-  return format(std::max(side, smallestSide[decimals]), decimals);
-}
-
 bool isLineOrParagraphSeparator(UChar32 c) {
   switch (u_getIntPropertyValue(c, UCHAR_LINE_BREAK)) {
     case U_LB_MANDATORY_BREAK:  // VT, FF, U+2028, U+2029

@@ -25,11 +25,6 @@ void attributeLine(std::string& out, std::string_view indent, std::string_view n
   out += '"';
 }
 
-std::string sideText(double side, int decimals) {
-  static constexpr double smallest[] = {1, 0.1, 0.01, 0.001};
-  return format(std::max(side, smallest[decimals]), decimals);
-}
-
 // "#AARRGGBB": opaque, the tint recolours white for currentColor.
 std::string fillColor(const TracedLayer& layer, const OutputOptions& options) {
   if (options.fill == FillOption::currentColor) return "#FFFFFFFF";

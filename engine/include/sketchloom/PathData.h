@@ -16,6 +16,10 @@ namespace sketchloom::SVGWriter {
 // "-0" becomes "0". Compact also drops the zero before the point: ".5", "-.5".
 std::string format(double value, int decimals, bool compact = false);
 
+// A canvas side as every writer states it: never zero, at least one unit of
+// the last written digit.
+std::string sideText(double side, int decimals);
+
 // "M x y", "L x y", "C x1 y1 x2 y2 x y" and "Z" for every contour and segment,
 // each point first snapped to the grid of `decimals`. Empty for no contours.
 std::string absolutePathData(const std::vector<Contour>& contours, int decimals);

@@ -33,4 +33,7 @@ std::vector<std::optional<std::string>> elementIDs(const std::vector<TracedLayer
 // nothing is left; "_" in front unless it starts with a letter, mark or "_".
 std::string elementID(std::string_view name);
 
+// Appends ` name="value"`: the attribute form the SVG and React writers share.
+void appendAttribute(std::string& out, std::string_view name, std::string_view value);
+
 }  // namespace sketchloom::SVGWriter
