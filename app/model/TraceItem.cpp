@@ -8,21 +8,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include "model/GuiThread.h"
+
 namespace sketchloom {
-
-namespace {
-
-// Workers answer through the application object rather than through the item:
-// the item may be destroyed while a worker runs, and a worker must never touch
-// a QObject that can vanish under it. The answer checks a QPointer on the GUI
-// thread instead.
-template <class Function>
-void postToGuiThread(Function&& function) {
-  QMetaObject::invokeMethod(QCoreApplication::instance(), std::forward<Function>(function),
-                            Qt::QueuedConnection);
-}
-
-}  // namespace
 
 // One trace request. Touched on the GUI thread only, except `stop`, which the
 // worker polls through its CancelToken.
