@@ -129,6 +129,12 @@ void TraceItem::setRequestedOptions(std::optional<TraceOptions> options) {
   emit requestedOptionsChanged();
 }
 
+void TraceItem::setFailureReason(std::optional<QString> reason) {
+  if (failureReason_ == reason) return;
+  failureReason_ = std::move(reason);
+  emit failureReasonChanged();
+}
+
 void TraceItem::setIsTracing(bool tracing) {
   if (isTracing_ == tracing) return;
   isTracing_ = tracing;

@@ -99,6 +99,10 @@ class TraceItem : public QObject {
   void setPreparedDrag(QVariant prepared);
 
   bool isTracing() const { return isTracing_; }
+  // Why the latest trace gave no result (for example, the image is too large
+  // to trace with the memory available); absent while nothing went wrong.
+  const std::optional<QString>& failureReason() const { return failureReason_; }
+  void setFailureReason(std::optional<QString> reason);
   // Counts trace requests and cancellations.
   std::int64_t generation() const { return generation_; }
   // A trace request's work is under way (waiting for the permit or running).
@@ -132,6 +136,7 @@ class TraceItem : public QObject {
   void outputRevisionChanged();
   void preparedDragChanged();
   void isTracingChanged();
+  void failureReasonChanged();
   void generationChanged();
 
  private:
@@ -169,6 +174,7 @@ class TraceItem : public QObject {
   std::int64_t outputRevision_ = 0;
   QVariant preparedDrag_;
   bool isTracing_ = false;
+  std::optional<QString> failureReason_;
   std::int64_t generation_ = 0;
   std::shared_ptr<TraceRun> traceTask_;
   std::shared_ptr<MeasureRun> accuracyTask_;

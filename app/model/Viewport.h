@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // The zoom and pan shared by every preview pane. The model only stores it;
 // the panes and zoom controls compute with it.
 
@@ -19,6 +21,21 @@ struct Viewport {
 
   // The whole image fitted: zoom 1, no offset.
   static constexpr Viewport fit() { return Viewport{}; }
+
+  static constexpr double minZoom = 1;
+  static constexpr double maxZoom = 64;
+
+  // Zoomed about the pane's centre by `factor`, within 1...64; the offset
+  // scales with the zoom so the same image point stays centred, and vanishes
+  // at zoom 1.
+  constexpr Viewport zoomedBy(double factor) const {
+    Viewport next;
+    next.zoom = std::min(std::max(zoom * factor, minZoom), maxZoom);
+    if (next.zoom != 1) {
+      next.offset = {offset.width * next.zoom / zoom, offset.height * next.zoom / zoom};
+    }
+    return next;
+  }
 
   friend bool operator==(const Viewport&, const Viewport&) = default;
 };
