@@ -9,6 +9,7 @@ packages=(
   nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpoppler-glib-dev
   qt6-base-dev qt6-image-formats-plugins
+  desktop-file-utils dpkg-dev file
 )
 
 missing=()
