@@ -88,16 +88,31 @@ inline bool isEmpty(const PlaneBounds& b) { return b.x0 >= b.x1 || b.y0 >= b.y1;
 // empty when the radius is below 1 (no blur).
 std::vector<float> gaussianKernel(double sigma);
 
-// One blur pass along a run of `count` values: values outside the run count
-// as 0 and every output sums its taps in one fixed order, the first tap first.
-void blurRow(const float* in, float* out, std::int64_t count, std::span<const float> taps);
+// Columns lo ..< hi of a row, outside which the row holds only zeros. Most
+// rows of a colour's work grid are zero but for a short run, and a zero term
+// adds exactly +0 to a sum, so the passes below skip the zeros without
+// changing a bit of their results.
+struct ColumnRange {
+  std::int64_t lo = 0;
+  std::int64_t hi = 0;
 
-// One output row of the column pass: rows[j] is the input row j − radius rows
-// away, or null beyond the plane. Every output sums its taps in the same order
-// as the row pass, so running it row by row over a band of rows gives exactly
-// the whole plane's column pass.
-void blurColumn(std::span<const float* const> rows, float* out, std::int64_t count,
-                std::span<const float> taps);
+  bool empty() const { return lo >= hi; }
+};
+
+// One blur pass along a run of `count` values whose values outside `nonZero`
+// are 0: values outside the run count as 0 and every output sums its taps in
+// one fixed order, the first tap first. Writes `out` only inside the range it
+// returns; outside it the result is 0.
+ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64_t count,
+                    std::span<const float> taps);
+
+// One output row of the column pass, written in full: rows[j] is the input row
+// j − radius rows away (null beyond the plane), 0 outside ranges[j]. Every
+// output sums its taps in the same order as the row pass, so running it row
+// by row over a band of rows gives exactly the whole plane's column pass.
+// Returns the columns outside which the output is 0.
+ColumnRange blurColumn(std::span<const float* const> rows, std::span<const ColumnRange> ranges,
+                       float* out, std::int64_t count, std::span<const float> taps);
 
 // A rectangle of the work grid: width × height values, row-major, whose first
 // value is the global grid point (left, top).
@@ -107,11 +122,14 @@ struct GridWindow {
   std::int64_t height = 0;
   std::int64_t left = 0;
   std::int64_t top = 0;
+  // Per row, the columns outside which the row is 0; null when not known.
+  const ColumnRange* rowRanges = nullptr;
 };
 
 // Marching squares over every cell of the window and chaining of the segments
-// into cleaned loops, in global grid coordinates. The loops, their order and
-// their start points are those of the whole grid as long as no grid edge
+// into cleaned loops, in global grid coordinates. With a level above 0 and
+// the rows' ranges known, only cells touching a range are looked at. The
+// loops, their order and their start points are those of the whole grid as long as no grid edge
 // outside the window, nor on its rim, is crossed by the level (for instance
 // when the grid is 0 there). False when cancelled.
 bool traceWindow(const GridWindow& window, float level, const CancelToken& cancel,

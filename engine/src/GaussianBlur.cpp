@@ -27,28 +27,41 @@ std::vector<float> gaussianKernel(double sigma) {
   return taps;
 }
 
-void blurRow(const float* in, float* out, std::int64_t count, std::span<const float> taps) {
+ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64_t count,
+                    std::span<const float> taps) {
   const std::int64_t radius = std::int64_t(taps.size() / 2);
-  std::fill(out, out + count, 0.0f);
+  nonZero = {std::max<std::int64_t>(0, nonZero.lo), std::min(count, nonZero.hi)};
+  if (nonZero.empty()) return {};
+  const ColumnRange reach{std::max<std::int64_t>(0, nonZero.lo - radius),
+                          std::min(count, nonZero.hi + radius)};
+  std::fill(out + reach.lo, out + reach.hi, 0.0f);
   for (std::int64_t j = 0; j < std::int64_t(taps.size()); ++j) {
     const std::int64_t k = j - radius;
-    const std::int64_t lo = std::max<std::int64_t>(0, -k);
-    const std::int64_t hi = std::min(count, count - k);
+    // Outputs x whose input x + k lies inside the non-zero run.
+    const std::int64_t lo = std::max(reach.lo, nonZero.lo - k);
+    const std::int64_t hi = std::min(reach.hi, nonZero.hi - k);
     const float w = taps[std::size_t(j)];
     const float* src = in + k;
     for (std::int64_t x = lo; x < hi; ++x) out[x] += w * src[x];
   }
+  return reach;
 }
 
-void blurColumn(std::span<const float* const> rows, float* out, std::int64_t count,
-                std::span<const float> taps) {
+ColumnRange blurColumn(std::span<const float* const> rows, std::span<const ColumnRange> ranges,
+                       float* out, std::int64_t count, std::span<const float> taps) {
   std::fill(out, out + count, 0.0f);
+  ColumnRange all{count, 0};
   for (std::size_t j = 0; j < taps.size(); ++j) {
     const float* src = rows[j];
     if (!src) continue;
+    const std::int64_t lo = std::max<std::int64_t>(0, ranges[j].lo);
+    const std::int64_t hi = std::min(count, ranges[j].hi);
+    if (lo >= hi) continue;
+    all = {std::min(all.lo, lo), std::max(all.hi, hi)};
     const float w = taps[j];
-    for (std::int64_t x = 0; x < count; ++x) out[x] += w * src[x];
+    for (std::int64_t x = lo; x < hi; ++x) out[x] += w * src[x];
   }
+  return all.empty() ? ColumnRange{} : all;
 }
 
 }  // namespace contour
@@ -63,16 +76,17 @@ std::vector<float> ColorLayers::gaussianBlur(std::span<const float> plane, int w
   std::vector<float> rows(count);
   for (int y = 0; y < height; ++y) {
     const std::size_t offset = std::size_t(y) * std::size_t(width);
-    contour::blurRow(plane.data() + offset, rows.data() + offset, width, taps);
+    contour::blurRow(plane.data() + offset, {0, width}, rows.data() + offset, width, taps);
   }
   const std::int64_t radius = std::int64_t(taps.size() / 2);
   std::vector<const float*> window(taps.size());
+  const std::vector<contour::ColumnRange> ranges(taps.size(), contour::ColumnRange{0, width});
   for (std::int64_t y = 0; y < height; ++y) {
     for (std::int64_t j = 0; j < std::int64_t(taps.size()); ++j) {
       const std::int64_t yy = y + j - radius;
       window[std::size_t(j)] = yy < 0 || yy >= height ? nullptr : rows.data() + yy * width;
     }
-    contour::blurColumn(window, out.data() + y * width, width, taps);
+    contour::blurColumn(window, ranges, out.data() + y * width, width, taps);
   }
   return out;
 }

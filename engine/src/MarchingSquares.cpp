@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -100,18 +101,39 @@ class LoopTracer {
     visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0);
     std::vector<std::uint8_t> above(std::size_t(w_.width)), below(std::size_t(w_.width));
     std::vector<std::uint8_t> codes(static_cast<std::size_t>(cellWidth_));
-    insideRow(0, above);
+    if (!(w_.rowRanges && level_ > 0)) insideRow(0, above);
 
     std::size_t polls = 0;
     ColorLayers::PointLoop points;
+    // Zeros are outside a level above 0: only cells touching a row's range
+    // can be crossed.
+    const bool sparse = w_.rowRanges && level_ > 0;
     for (std::int64_t r = 0; r < cellHeight_; ++r) {
       if (cancel.isCancelled()) return false;
-      insideRow(r + 1, below);
-      for (std::int64_t c = 0; c < cellWidth_; ++c)
-        codes[std::size_t(c)] =
-            std::uint8_t(above[std::size_t(c)] | above[std::size_t(c + 1)] << 1 |
-                         below[std::size_t(c + 1)] << 2 | below[std::size_t(c)] << 3);
-      for (std::int64_t c = 0; c < cellWidth_; ++c) {
+      std::int64_t first = 0, last = cellWidth_;
+      if (sparse) {
+        const contour::ColumnRange a = w_.rowRanges[r], b = w_.rowRanges[r + 1];
+        const contour::ColumnRange both =
+            a.empty()   ? b
+            : b.empty() ? a
+                        : contour::ColumnRange{std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+        if (both.empty()) continue;
+        first = std::max<std::int64_t>(0, both.lo - 1);
+        last = std::min(cellWidth_, both.hi);
+        const float* g = w_.values + r * w_.width;
+        for (std::int64_t c = first; c < last; ++c)
+          codes[std::size_t(c)] =
+              std::uint8_t(int(inside(g[c], level_)) | int(inside(g[c + 1], level_)) << 1 |
+                           int(inside(g[c + w_.width + 1], level_)) << 2 |
+                           int(inside(g[c + w_.width], level_)) << 3);
+      } else {
+        insideRow(r + 1, below);
+        for (std::int64_t c = 0; c < cellWidth_; ++c)
+          codes[std::size_t(c)] =
+              std::uint8_t(above[std::size_t(c)] | above[std::size_t(c + 1)] << 1 |
+                           below[std::size_t(c + 1)] << 2 | below[std::size_t(c)] << 3);
+      }
+      for (std::int64_t c = first; c < last; ++c) {
         const std::uint8_t code = codes[std::size_t(c)];
         if (code == 0 || code == 15) continue;
         const CellCase& cc = cases[cellCase(w_.values, r * w_.width + c, w_.width, level_)];
@@ -125,7 +147,7 @@ class LoopTracer {
           if (points.size() >= 3) loops.push_back(points);
         }
       }
-      above.swap(below);
+      if (!sparse) above.swap(below);
     }
     return true;
   }

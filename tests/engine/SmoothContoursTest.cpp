@@ -569,3 +569,31 @@ TEST(SmoothContoursTest, MatchesTheLiteralReadingOnRandomPlanes) {
   }
   EXPECT_GT(withLoops, 200);
 }
+
+// Wide planes holding a few small shapes far apart, so most grid rows are 0
+// but for short runs at different places: the row-by-row skipping of zeros
+// must leave every loop as the literal reading finds it.
+TEST(SmoothContoursTest, MatchesTheLiteralReadingOnSparseWidePlanes) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    const auto between = [&](int a, int b) {
+      return std::uniform_int_distribution<int>(a, b)(rng);
+    };
+    for (int round = 0; round < 12; ++round) {
+      const int w = between(40, 90), h = between(30, 70);
+      std::vector<float> plane(std::size_t(w * h), 0.0f);
+      for (int s = between(1, 5); s > 0; --s) {
+        const int cx = between(0, w - 1), cy = between(0, h - 1), r = between(0, 4);
+        for (int y = std::max(0, cy - r); y <= std::min(h - 1, cy + r); ++y)
+          for (int x = std::max(0, cx - r); x <= std::min(w - 1, cx + r); ++x)
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+              plane[std::size_t(y * w + x)] = between(1, 4) * 0.25f;
+      }
+      const int scale = 1 + round % 2;
+      const double threshold = round % 3 == 0 ? 0.3 : 0.5;
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
+      ASSERT_EQ(ColorLayers::extractContours(plane, w, h, scale, threshold, 0),
+                reference::extractContours(plane, w, h, scale, threshold, 0));
+    }
+  }
+}
