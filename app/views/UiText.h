@@ -28,6 +28,173 @@ namespace sketchloom::text {
 
 // ===== Inspector: settings scope, presets, setting controls, layers =====
 
+namespace inspector {
+
+// The scope header and its two actions (the action names name undo steps).
+inline QString customSettingsLabel() { return QStringLiteral("Custom settings for this image"); }
+inline QString revertToGlobal() { return QStringLiteral("Revert to Global"); }
+inline QString onlyImageUsesTheseSettings(const QString& name) {
+  return QStringLiteral("Only ") + name + QStringLiteral(" uses these settings.");
+}
+inline QString globalSettingsLabel() { return QStringLiteral("Settings for all images"); }
+// "1 image ..." and "2 images ...": the noun agrees with the plain-digit count.
+inline QString imagesWithCustomSettings(qsizetype count) {
+  return QString::number(count) +
+         (count == 1 ? QStringLiteral(" image") : QStringLiteral(" images")) +
+         QStringLiteral(" with custom settings not affected");
+}
+inline QString customizeThisImage() { return QStringLiteral("Customize This Image"); }
+inline QString giveImageItsOwnSettings(const QString& name) {
+  return QStringLiteral("Give ") + name + QStringLiteral(" its own settings, starting from these.");
+}
+inline QString customizeImageAction() { return QStringLiteral("Customize Image"); }
+inline QString revertToGlobalAction() { return QStringLiteral("Revert to Global Settings"); }
+
+// The preset row and the reset section.
+inline QString preset() { return QStringLiteral("Preset"); }
+inline QString customPreset() { return QStringLiteral("Custom"); }
+inline QString presetActions() { return QStringLiteral("Preset Actions"); }
+inline QString presetActionsHelp() { return QStringLiteral("Save or delete presets"); }
+inline QString saveCurrentSettingsAsPreset() {
+  return QStringLiteral("Save Current Settings as Preset\u2026");
+}
+inline QString deletePreset(const QString& name) {
+  return QStringLiteral("Delete \u201C") + name + QStringLiteral("\u201D");
+}
+inline QString resetToDefaults() { return QStringLiteral("Reset to Defaults"); }
+
+// Section titles.
+inline QString tracing() { return QStringLiteral("Tracing"); }
+inline QString output() { return QStringLiteral("Output"); }
+inline QString canvas() { return QStringLiteral("Canvas"); }
+inline QString layers() { return QStringLiteral("Layers"); }
+
+// Tracing.
+inline QString style() { return QStringLiteral("Style"); }
+inline QString smooth() { return QStringLiteral("Smooth"); }
+inline QString pixelExact() { return QStringLiteral("Pixel exact"); }
+inline QString styleHelp() {
+  return QStringLiteral("Pixel exact follows the pixel grid with square corners, for pixel art.");
+}
+inline QString pixelExactCaption() {
+  return QStringLiteral(
+      "Pixel exact follows pixel edges. Auto may reduce colors in detailed or large images.");
+}
+inline QString threshold() { return QStringLiteral("Threshold"); }
+inline QString thresholdHelp() {
+  return QStringLiteral(
+      "Where an edge falls in the soft, anti-aliased pixels. Lower makes shapes bolder.");
+}
+inline QString corners() { return QStringLiteral("Corners"); }
+inline QString cornersHelp() {
+  return QStringLiteral(
+      "Turns sharper than this stay pointed. Everything else is drawn as a smooth curve.");
+}
+inline QString precision() { return QStringLiteral("Precision"); }
+inline QString precisionHelp() {
+  return QStringLiteral(
+      "How far curves may stray from the outline. Higher gives fewer nodes and smaller files.");
+}
+inline QString removeSpecks() { return QStringLiteral("Remove specks"); }
+inline QString removeSpecksHelp() {
+  return QStringLiteral("Drops tiny shapes and holes smaller than this area.");
+}
+inline QString colors() { return QStringLiteral("Colors"); }
+inline QString colorsHelp() {
+  return QStringLiteral("How many flat colors to separate into layers.");
+}
+inline QString autoColors() { return QStringLiteral("Auto"); }
+
+// Value texts; numbers come in already formatted for the locale.
+inline QString off() { return QStringLiteral("Off"); }
+inline QString cornerAngleValue(long long degrees) {
+  return QStringLiteral("> ") + QString::number(degrees) + QStringLiteral("\u00B0");
+}
+inline QString pixels(const QString& number) { return number + QStringLiteral(" px"); }
+inline QString squarePixelsBelow(long long area) {
+  return QStringLiteral("< ") + QString::number(area) + QStringLiteral(" px\u00B2");
+}
+inline QString noPadding() { return QStringLiteral("None"); }
+inline QString paddingValue(const QString& number, bool inGridUnits) {
+  return number + (inGridUnits ? QStringLiteral(" units") : QStringLiteral(" px"));
+}
+
+// Output.
+inline QString fill() { return QStringLiteral("Fill"); }
+inline QString fillHelp() { return QStringLiteral("currentColor lets CSS set the icon's color."); }
+inline QString originalColors() { return QStringLiteral("Original colors"); }
+inline QString currentColorFill() { return QStringLiteral("currentColor"); }
+inline QString customFill() { return QStringLiteral("Custom"); }
+inline QString color() { return QStringLiteral("Color"); }
+inline QString responsiveSize() { return QStringLiteral("Responsive size"); }
+inline QString responsiveSizeHelp() {
+  return QStringLiteral("Omit width and height so the SVG scales to its container.");
+}
+inline QString decimals() { return QStringLiteral("Decimals"); }
+inline QString decimalsHelp() {
+  return QStringLiteral(
+      "Decimal places for coordinates. Fewer makes smaller files; 1 is plenty for most icons.");
+}
+inline QString optimizePaths() { return QStringLiteral("Optimize paths"); }
+inline QString optimizePathsHelp() {
+  return QStringLiteral(
+      "Relative commands and the shortest numbers: the same shapes in a smaller file.");
+}
+
+// Canvas.
+inline QString trimToContent() { return QStringLiteral("Trim to content"); }
+inline QString trimToContentHelp() {
+  return QStringLiteral("Shrink the viewBox to the shapes, dropping empty margins.");
+}
+inline QString padding() { return QStringLiteral("Padding"); }
+inline QString paddingHelp() {
+  return QStringLiteral(
+      "Space around the content, in source pixels (or grid units when a size is set).");
+}
+inline QString square() { return QStringLiteral("Square"); }
+inline QString squareHelp() {
+  return QStringLiteral("Make the viewBox square, centering the content.");
+}
+inline QString size() { return QStringLiteral("Size"); }
+inline QString sizeHelp() {
+  return QStringLiteral("Scale the content into a square icon grid, e.g. 24 \u00D7 24.");
+}
+inline QString originalSize() { return QStringLiteral("Original"); }
+
+// Layers.
+inline QString layerColorsFooter() {
+  return QStringLiteral("Layer colors apply when Fill is set to Original colors.");
+}
+// "Restore 1 Deleted Layer", "Restore 3 Deleted Layers".
+inline QString restoreDeletedLayers(qsizetype count) {
+  return QStringLiteral("Restore ") + QString::number(count) +
+         (count == 1 ? QStringLiteral(" Deleted Layer") : QStringLiteral(" Deleted Layers"));
+}
+inline QString hideLayerHelp() {
+  return QStringLiteral("Hide this layer from the preview and export");
+}
+inline QString showLayerHelp() { return QStringLiteral("Show this layer"); }
+inline QString hideLayerLabel() { return QStringLiteral("Hide layer"); }
+inline QString showLayerLabel() { return QStringLiteral("Show layer"); }
+inline QString layerColorLabel() { return QStringLiteral("Layer color"); }
+inline QString layerNameLabel() { return QStringLiteral("Layer name"); }
+inline QString layerNameHelp() { return QStringLiteral("Written to the SVG as this path's id"); }
+inline QString deleteLayerHelp() {
+  return QStringLiteral("Delete this layer from the preview and export");
+}
+inline QString deleteLayerLabel() { return QStringLiteral("Delete layer"); }
+inline QString resetColor() { return QStringLiteral("Reset Color"); }
+inline QString resetName() { return QStringLiteral("Reset Name"); }
+// Undo step names of layer edits.
+inline QString hideLayerAction() { return QStringLiteral("Hide Layer"); }
+inline QString showLayerAction() { return QStringLiteral("Show Layer"); }
+inline QString changeLayerColorAction() { return QStringLiteral("Change Layer Color"); }
+inline QString renameLayerAction() { return QStringLiteral("Rename Layer"); }
+inline QString resetLayerColorAction() { return QStringLiteral("Reset Layer Color"); }
+inline QString deleteLayerAction() { return QStringLiteral("Delete Layer"); }
+
+}  // namespace inspector
+
 // ===== end of Inspector =====
 
 // ===== Menu bar and steppers =====
