@@ -12,6 +12,69 @@ namespace sketchloom::text {
 
 // ===== Window: entry, main window, toolbar, panels and alerts, drop zone =====
 
+// The window's title and the name its settings live under.
+inline QString appName() { return QStringLiteral("Sketchloom"); }
+
+// Toolbar: titles and help texts. `keys` are the menu commands' key
+// combinations as the platform prints them.
+inline QString addImagesTitle() { return QStringLiteral("Add Images"); }
+inline QString addImagesHelp(const QString& keys) {
+  return QStringLiteral("Add images or folders (%1)").arg(keys);
+}
+inline QString compareTitle() { return QStringLiteral("Compare"); }
+inline QString compareHelp(const QString& keys1, const QString& keys2, const QString& keys3) {
+  return QStringLiteral("Compare side by side, overlaid, or as a difference map (%1, %2, %3)")
+      .arg(keys1, keys2, keys3);
+}
+inline QString backgroundTitle() { return QStringLiteral("Background"); }
+inline QString backgroundHelp() { return QStringLiteral("Preview background"); }
+inline QString outlinesTitle() { return QStringLiteral("Outlines"); }
+inline QString outlinesHelp(const QString& keys) {
+  return QStringLiteral("Show traced path outlines and nodes (%1)").arg(keys);
+}
+inline QString exportAllTitle() { return QStringLiteral("Export All"); }
+// `formatName`: the default format's short name ("SVG", "Image Set").
+inline QString exportAllHelp(const QString& formatName, const QString& keys) {
+  return QStringLiteral("Export every image as ") + formatName +
+         QStringLiteral(" into a folder (%1)").arg(keys);
+}
+inline QString inspectorTitle() { return QStringLiteral("Inspector"); }
+inline QString inspectorHelp(const QString& keys) {
+  return QStringLiteral("Show or hide tracing settings (%1)").arg(keys);
+}
+
+// Panels and alerts.
+inline QString addImagesDialogTitle() { return QStringLiteral("Add Images"); }
+inline QString imageFilesFilter(const QString& patterns) {
+  return QStringLiteral("Images and Folders (%1)").arg(patterns);
+}
+inline QString allFilesFilter() { return QStringLiteral("All Files (*)"); }
+inline QString exportFolderDialogTitle() { return QStringLiteral("Choose a Folder"); }
+inline QString saveDialogTitle() { return QStringLiteral("Export"); }
+inline QString savePresetTitle() { return QStringLiteral("Save Preset"); }
+inline QString savePresetNameField() { return QStringLiteral("Name"); }
+inline QString savePresetSave() { return QStringLiteral("Save"); }
+inline QString savePresetCancel() { return QStringLiteral("Cancel"); }
+inline QString savePresetMessage() {
+  return QStringLiteral(
+      "Saves the current tracing and output settings. Using an existing name updates that "
+      "preset.");
+}
+inline QString alertTitle() { return QStringLiteral("Something went wrong"); }
+inline QString alertOK() { return QStringLiteral("OK"); }
+
+// Drop zone. `pasteKeys`: the paste command's key combination.
+inline QString dropZoneTitle() { return QStringLiteral("Drop images to vectorize"); }
+inline QString dropZoneMessage(const QString& pasteKeys) {
+  return QStringLiteral(
+             "Flat icons and logos work best. You can also drop folders or paste images (%1).")
+      .arg(pasteKeys);
+}
+inline QString dropZoneChoose() { return QStringLiteral("Choose Images…"); }
+
+// Launch from a terminal.
+inline QString commandLineUsage() { return QStringLiteral("Usage: sketchloom [IMAGE...]"); }
+
 // ===== end of Window =====
 
 // ===== Preview: drawing, panes, accuracy badge, zoom controls, size strip =====

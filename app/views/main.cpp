@@ -1,11 +1,58 @@
+// sketchloom [IMAGE...]: opens the window with the given images, or hands them
+// to the window that is already open and ends.
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+#include "model/AppModel.h"
+#include "views/AppDelegate.h"
+#include "views/SingleInstance.h"
+#include "views/SketchloomApp.h"
+
+using namespace sketchloom;
+
+namespace {
+
+QList<QUrl> fileArguments(const QStringList& arguments) {
+  QList<QUrl> urls;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    const QUrl url(argument);
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+      urls.append(url);  // a file:// URL from a desktop entry
+    else
+      urls.append(QUrl::fromLocalFile(QFileInfo(QDir::current(), argument).absoluteFilePath()));
+  }
+  return urls;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Sketchloom"));
-  window.resize(1100, 680);
-  window.show();
-  return app.exec();
+  QApplication application(argc, argv);
+  QApplication::setOrganizationName(QStringLiteral("Sketchloom"));
+  QApplication::setApplicationName(QStringLiteral("Sketchloom"));
+  QApplication::setApplicationVersion(QStringLiteral(SKETCHLOOM_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("sketchloom"));
+  QApplication::setQuitOnLastWindowClosed(true);
+
+  const QList<QUrl> files = fileArguments(QApplication::arguments());
+  const QString socketName = SingleInstance::standardSocketName();
+  if (SingleInstance::forward(socketName, files)) return 0;
+
+  SketchloomApp::applyStyle(application, false);
+  SingleInstance instance(socketName);
+  instance.listen();
+
+  SketchloomApp app(AppModel::openStandardSettings());
+  AppDelegate::cleanUpAtLaunch(app.model().dragFolder());
+  app.delegate().open(files);
+  QObject::connect(&instance, &SingleInstance::filesReceived, &app,
+                   [&app](const QList<QUrl>& urls) {
+                     app.raiseWindow();
+                     app.delegate().open(urls);
+                   });
+  app.showWindow();
+  return application.exec();
 }

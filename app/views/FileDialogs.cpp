@@ -1,0 +1,114 @@
+#include "views/FileDialogs.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QImageReader>
+#include <QSet>
+
+#include "views/UiText.h"
+
+namespace sketchloom {
+
+namespace {
+
+// An open dialog in which files and folders can be chosen together: Qt's own
+// dialog takes either files or one folder, so "Open" here takes the selected
+// rows as they are, folders included. Double-clicking a folder still opens it.
+class FilesAndFoldersDialog : public QFileDialog {
+ public:
+  explicit FilesAndFoldersDialog(QWidget* parent)
+      : QFileDialog(parent, text::addImagesDialogTitle()) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFiles);
+    QStringList patterns;
+    for (const QByteArray& suffix : QImageReader::supportedImageFormats())
+      patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix));
+    setNameFilters(
+        {text::imageFilesFilter(patterns.join(QLatin1Char(' '))), text::allFilesFilter()});
+    for (auto* view : findChildren<QAbstractItemView*>())
+      view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  }
+
+  QList<QUrl> chosen() const { return chosen_; }
+
+  void accept() override {
+    QList<QUrl> urls;
+    QSet<QString> seen;
+    for (auto* view : findChildren<QAbstractItemView*>()) {
+      if (!view->isVisible() || !view->selectionModel()) continue;
+      for (const QModelIndex& row : view->selectionModel()->selectedRows()) {
+        const QString path = row.data(QFileSystemModel::FilePathRole).toString();
+        if (!path.isEmpty() && !seen.contains(path)) {
+          seen.insert(path);
+          urls.append(QUrl::fromLocalFile(path));
+        }
+      }
+    }
+    if (!urls.isEmpty()) {
+      chosen_ = urls;
+      QDialog::accept();
+      return;
+    }
+    // Names typed into the name field.
+    QFileDialog::accept();
+    if (result() == QDialog::Accepted) chosen_ = selectedUrls();
+  }
+
+ private:
+  QList<QUrl> chosen_;
+};
+
+template <class Dialog, class Answer>
+void present(Dialog* dialog, Answer answer) {
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  QObject::connect(dialog, &QDialog::finished, dialog,
+                   [dialog, answer](int result) { answer(dialog, result == QDialog::Accepted); });
+  dialog->open();
+}
+
+}  // namespace
+
+void QtFileDialogs::chooseImages(QWidget* parent, std::function<void(QList<QUrl>)> done) {
+  present(new FilesAndFoldersDialog(parent), [done](FilesAndFoldersDialog* dialog, bool accepted) {
+    done(accepted ? dialog->chosen() : QList<QUrl>());
+  });
+}
+
+void QtFileDialogs::chooseFolder(QWidget* parent,
+                                 std::function<void(std::optional<QString>)> done) {
+  auto* dialog = new QFileDialog(parent, text::exportFolderDialogTitle());
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setFileMode(QFileDialog::Directory);
+  dialog->setOption(QFileDialog::ShowDirsOnly);
+  present(dialog, [done](QFileDialog* dialog, bool accepted) {
+    const QStringList files = dialog->selectedFiles();
+    done(accepted && !files.isEmpty() ? std::optional<QString>(files.first()) : std::nullopt);
+  });
+}
+
+void QtFileDialogs::chooseSaveLocation(QWidget* parent, const QString& fileName,
+                                       const QString& mimeType,
+                                       std::function<void(std::optional<QString>)> done) {
+  Q_UNUSED(mimeType);
+  auto* dialog = new QFileDialog(parent, text::saveDialogTitle());
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setFileMode(QFileDialog::AnyFile);
+  // The file's own extension names its type; MIME names such as text/jsx are
+  // unknown to many systems' type databases.
+  const QString suffix = QFileInfo(fileName).suffix();
+  if (!suffix.isEmpty()) {
+    dialog->setNameFilter(QStringLiteral("*.") + suffix);
+    dialog->setDefaultSuffix(suffix);
+  }
+  dialog->selectFile(fileName);
+  present(dialog, [done](QFileDialog* dialog, bool accepted) {
+    const QStringList files = dialog->selectedFiles();
+    done(accepted && !files.isEmpty() ? std::optional<QString>(files.first()) : std::nullopt);
+  });
+}
+
+}  // namespace sketchloom

@@ -1,0 +1,82 @@
+// The main window's own states: empty, one and several images, a drop
+// hovering, the alert, the Save Preset prompt and the image picker.
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
+
+#include "ScreenRegistry.h"
+#include "model/AppModel.h"
+#include "model/TraceItem.h"
+#include "views/ContentView.h"
+
+namespace sketchloom::screens {
+
+namespace {
+
+void addSamples(ScreenContext& s) {
+  s.addImages({s.example("icon-cloud-128.png"), s.example("badge-curves-256.png"),
+               s.example("logo-opaque-320x160.png"), s.example("pixelart-mushroom-32.png"),
+               s.corpus("icons/adwaita-48-user-home-symbolic.png")});
+  s.waitForTraces();
+}
+
+// A file drag held over the middle of the window.
+void hoverFiles(ScreenContext& s) {
+  auto* data = new QMimeData;
+  data->setUrls({s.example("icon-cloud-128.png")});
+  ContentView& window = s.window;
+  const QPoint centre = window.centralWidget()->rect().center();
+  QWidget* target = window.centralWidget()->childAt(centre);
+  if (!target) target = window.centralWidget();
+  QDragEnterEvent enter(target->mapFrom(window.centralWidget(), centre), Qt::CopyAction, data,
+                        Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(target, &enter);
+  ScreenContext::settle(300);
+}
+
+ScreenRegistrar empty("window-empty", [](ScreenContext&) {});
+
+ScreenRegistrar oneImage("window-one-image", [](ScreenContext& s) {
+  addSamples(s);
+  s.model.setSelection({s.model.items()[0]->id()});
+});
+
+ScreenRegistrar severalSelected("window-several-selected", [](ScreenContext& s) {
+  addSamples(s);
+  QSet<QUuid> ids;
+  for (const auto& item : s.model.items()) ids.insert(item->id());
+  s.model.setSelection(ids);
+});
+
+ScreenRegistrar inspectorHidden("window-inspector-hidden", [](ScreenContext& s) {
+  addSamples(s);
+  s.model.setShowInspector(false);
+});
+
+ScreenRegistrar dropHoverEmpty("window-drop-hover-empty", [](ScreenContext& s) { hoverFiles(s); });
+
+ScreenRegistrar dropHoverSelected("window-drop-hover-selected", [](ScreenContext& s) {
+  addSamples(s);
+  hoverFiles(s);
+});
+
+ScreenRegistrar smallest("window-smallest",
+                         [](ScreenContext& s) { s.resizeWindow(QSize(820, 520)); });
+
+ScreenRegistrar alert("window-alert", [](ScreenContext& s) {
+  s.model.setAlertMessage(QStringLiteral("Couldn't read broken.png and notes.txt."));
+});
+
+ScreenRegistrar savePreset("window-save-preset", [](ScreenContext& s) {
+  s.model.beginSavePreset();
+  s.model.setNewPresetName(QStringLiteral("Thin Outlines"));
+});
+
+ScreenRegistrar imagePicker("window-image-picker", [](ScreenContext& s) {
+  s.model.setShowingImporter(true);
+  ScreenContext::settle(500);
+});
+
+}  // namespace
+
+}  // namespace sketchloom::screens
