@@ -79,6 +79,23 @@ inline QString commandLineUsage() { return QStringLiteral("Usage: sketchloom [IM
 
 // ===== Preview: drawing, panes, accuracy badge, zoom controls, size strip =====
 
+// The fit button's caption at zoom 1, and at any other zoom the factor
+// ("2", "2.5") followed by the multiplication sign.
+inline QString zoomFit() { return QStringLiteral("Fit"); }
+inline QString zoomFactor(const QString& number) { return number + QChar(0x00D7); }
+inline QString zoomOut() { return QStringLiteral("Zoom Out"); }
+inline QString zoomIn() { return QStringLiteral("Zoom In"); }
+inline QString zoomToFitHelp() { return QStringLiteral("Zoom to fit (double-click a preview)"); }
+// The zoom controls' help; the keys as the desktop prints them ("Ctrl++").
+inline QString zoomControlsHelp(const QString& zoomInKey, const QString& zoomOutKey) {
+  return QStringLiteral("Pinch, Ctrl-scroll or use %1 and %2 to zoom; drag or scroll to pan")
+      .arg(zoomInKey, zoomOutKey);
+}
+inline QString sizeStripAccessibleName() {
+  return QStringLiteral("The trace at 16 to 64 points");
+}
+inline QString sizeStripCaption(int points) { return QStringLiteral("%1 pt").arg(points); }
+
 // ===== end of Preview =====
 
 // ===== Image list, rows, selection grid, output menus, drag chip =====

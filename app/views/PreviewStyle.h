@@ -1,0 +1,25 @@
+#pragma once
+
+// The type and colours of the preview's captions: the pane headers, the
+// accuracy badge and the size strip share them.
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+namespace sketchloom {
+
+// A pane title: the widget's font, bold.
+QFont previewHeadlineFont(const QFont& base);
+// Captions: two points smaller; the second caption three.
+QFont previewCaptionFont(const QFont& base);
+QFont previewCaption2Font(const QFont& base);
+
+// Secondary text: the palette's text colour at half strength.
+QColor previewSecondaryColor(const QPalette& palette);
+// The colour that asks for attention (orange), a shade brighter on dark.
+QColor previewAttentionColor(const QPalette& palette);
+// The hairline around a pane.
+QColor previewSeparatorColor(const QPalette& palette);
+
+}  // namespace sketchloom
