@@ -1,15 +1,16 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <thread>
 #include <utility>
 
+#include "BoxPlane.h"
 #include "OutlineQueue.h"
-#include "PlaneMemory.h"
-#include "PlanePool.h"
+#include "PlaneBuffer.h"
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/ColorQuantizer.h"
 #include "sketchloom/CurveFitter.h"
@@ -22,27 +23,23 @@ namespace sketchloom::ColorLayers {
 
 namespace {
 
-constexpr std::uint32_t kNoColor = 0xffffffffu;
-
 // Planes and work grids of layers being outlined at the same time may hold
 // this much memory beyond the trace's own planes.
 constexpr std::size_t kOutlineMemoryBudget = std::size_t(256) << 20;
-
-// Planes kept for later colours of a trace once outlined.
-constexpr std::size_t kPooledPlaneBytes = std::size_t(64) << 20;
 
 // Below this many work-grid points a trace outlines on the caller's thread:
 // starting workers would cost more than it saves.
 constexpr std::size_t kParallelGridPoints = std::size_t(1) << 16;
 
 // Where one palette colour's pixels lie: its largest alpha, the index range
-// lo ..< hi and the columns x0 ..< x1 they span.
+// lo ..< hi, the columns x0 ..< x1 they span and how many there are.
 struct ColorExtent {
   float maxAlpha = 0;
   std::size_t lo = 0;
   std::size_t hi = 0;
   int x0 = std::numeric_limits<int>::max();
   int x1 = 0;
+  std::size_t count = 0;
 
   void add(std::size_t i, int x, float alpha) {
     if (alpha > maxAlpha) maxAlpha = alpha;
@@ -50,6 +47,7 @@ struct ColorExtent {
     hi = i + 1;
     if (x < x0) x0 = x;
     if (x >= x1) x1 = x + 1;
+    ++count;
   }
 
   // The rectangle outside which the colour's planes hold only zeros.
@@ -61,16 +59,17 @@ struct ColorExtent {
 
 // The memory one outlining job holds while it waits and runs: its level plane
 // and the work grids of the window round its pixels.
-std::size_t outlineBytes(std::size_t planeSize, const PlaneBounds& b, int scale) {
+std::size_t outlineBytes(const PlaneBounds& b, int scale) {
   const std::size_t s = std::size_t(scale);
-  const std::size_t w = std::size_t(b.x1 - b.x0) * s + 16, h = std::size_t(b.y1 - b.y0) * s + 16;
-  return planeSize * sizeof(float) + 3 * w * h * sizeof(float);
+  const std::size_t bw = std::size_t(b.x1 - b.x0), bh = std::size_t(b.y1 - b.y0);
+  const std::size_t w = bw * s + 16, h = bh * s + 16;
+  return bw * bh * sizeof(float) + w * h * sizeof(float);
 }
 
 class Builder {
  public:
   Builder(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
-          const ForegroundAlpha& foreground, const CancelToken& cancel)
+          const ForegroundAlpha& foreground, const CancelToken& cancel, const Parallelism& threads)
       : bitmap_(bitmap),
         options_(options),
         scale_(scale),
@@ -78,7 +77,7 @@ class Builder {
         height_(bitmap.height()),
         foreground_(foreground),
         cancel_(cancel),
-        pool_(bitmap.pixelCount(), bitmap.width(), kPooledPlaneBytes) {}
+        threads_(threads) {}
 
   std::vector<TracedLayer> run() {
     const std::span<const float> alpha = foreground_.alpha;
@@ -102,44 +101,52 @@ class Builder {
 
     // Levels are found colour by colour, in palette order, since the colours
     // share the halo budget; the outlining of each level is independent.
-    OutlineQueue queue(workerCount(), kOutlineMemoryBudget);
+    OutlineQueue queue(workerCount(), threads_.memoryBudget.value_or(kOutlineMemoryBudget));
     std::vector<LayerItem> items;
+    std::vector<std::size_t> results;  // each item's place among the queue's results
+    const std::uint32_t* pixels = pixels_.as<std::uint32_t>();
+    std::size_t start = 0;
+    std::size_t lastColor = 0;
+    for (std::size_t c = 0; c < palette_.size(); ++c)
+      if (extents_[c].maxAlpha > 0) lastColor = c;
     for (std::size_t c = 0; c < palette_.size(); ++c) {
       const ColorExtent& extent = extents_[c];
+      const std::span<const std::uint32_t> own(pixels + start, extent.count);
+      start += extent.count;
       if (!(extent.maxAlpha > 0)) continue;
       if (cancel_.isCancelled()) return {};
-      std::optional<std::vector<float>> plane = colorPlane(c);
-      if (!plane) return {};
-      const PixelRange range{extent.lo, extent.hi};
-      const std::vector<float> levels =
-          foreground_.hasRealAlpha
-              ? opacityLevels(*plane, maxLevels, width_, range, budget, extent.maxAlpha, cancel_)
-              : std::vector<float>{extent.maxAlpha};
-      if (cancel_.isCancelled()) return {};
-      std::optional<std::vector<LevelPlane>> planes =
-          levelPlanes(std::move(*plane), range, levels, cancel_);
-      if (!planes) return {};
       const PlaneBounds bounds = extent.bounds(width_);
+      BoxPlane plane = zeroBoxPlane(bounds);
+      for (const std::uint32_t p : own) plane.at(p, width_) = alpha[p];
+      const std::vector<float> levels =
+          foreground_.hasRealAlpha ? opacityLevels(plane, own, alpha, width_, height_, maxLevels,
+                                                   budget, extent.maxAlpha, cancel_)
+                                   : std::vector<float>{extent.maxAlpha};
+      if (cancel_.isCancelled()) return {};
+      std::optional<std::vector<BoxLevel>> planes =
+          levelPlanes(std::move(plane), own, alpha, width_, levels, cancel_);
+      if (!planes) return {};
+      if (c == lastColor) pixels_ = {};  // its memory can serve the outlining
       const Color3& color = palette_[c];
       for (std::size_t k = 0; k < planes->size() && k < levels.size(); ++k) {
-        LevelPlane& level = (*planes)[k];
+        BoxLevel& level = (*planes)[k];
         if (level.solidCount < minSolid_) continue;
         items.push_back(LayerItem{
             RGB{color.r, color.g, color.b}, {}, level.coverageSum, double(levels[k] / 255.0f)});
-        auto coverage = std::make_shared<std::vector<float>>(std::move(level.coverage));
-        const std::size_t bytes = outlineBytes(coverage->size(), bounds, scale_);
-        queue.submit(
-            [this, coverage, bounds] {
-              std::vector<Contour> contours = outline(*coverage, bounds);
-              pool_.give(std::move(*coverage), bounds);
+        auto coverage = std::make_shared<BoxPlane>(std::move(level.coverage));
+        results.push_back(queue.submit(
+            [this, coverage]() mutable {
+              std::vector<Contour> contours = outline(*coverage);
+              coverage.reset();  // back to the store before the next job takes memory
               return contours;
             },
-            bytes);
+            outlineBytes(bounds, scale_)));
       }
     }
     std::vector<std::vector<Contour>> contours = queue.finish();
     if (cancel_.isCancelled()) return {};
-    for (std::size_t i = 0; i < items.size(); ++i) items[i].contours = std::move(contours[i]);
+    for (std::size_t i = 0; i < items.size(); ++i)
+      items[i].contours = std::move(contours[results[i]]);
 
     sortForPainting(items);
     std::vector<RGB> colors;
@@ -151,14 +158,17 @@ class Builder {
  private:
   unsigned workerCount() const {
     const std::size_t points = bitmap_.pixelCount() * std::size_t(scale_) * std::size_t(scale_);
+    if (threads_.workers) return std::max(1u, *threads_.workers);
     if (points < kParallelGridPoints) return 1;
     return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   }
 
-  // Every subject pixel joins its nearest palette colour; a one-colour
-  // palette needs no assignment.
+  // Every subject pixel joins its nearest palette colour (a one-colour
+  // palette needs no choice); then the pixels are grouped by colour, each
+  // group in ascending order.
   bool assignPixels(float maxAlpha) {
     const std::size_t n = bitmap_.pixelCount();
+    if (n > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
     const std::span<const float> alpha = foreground_.alpha;
     extents_.assign(palette_.size(), ColorExtent{0, n, n});
     if (palette_.size() == 1) {
@@ -168,61 +178,71 @@ class Builder {
       for (std::size_t i = 0; i < n; ++i)
         if (alpha[i] > 0) only.add(i, int(i % std::size_t(width_)), alpha[i]);
       only.maxAlpha = maxAlpha;
+      pixels_ = PlaneBuffer::of<std::uint32_t>(only.count);
+      std::uint32_t* out = pixels_.as<std::uint32_t>();
+      for (std::size_t i = 0; i < n; ++i)
+        if (alpha[i] > 0) *out++ = std::uint32_t(i);
       return true;
     }
-    assignment_.assign(n, kNoColor);
+    if (palette_.size() <= 256) return assignAndGroup<std::uint8_t>();
+    if (palette_.size() <= 65536) return assignAndGroup<std::uint16_t>();
+    return assignAndGroup<std::uint32_t>();
+  }
+
+  template <class Index>
+  bool assignAndGroup() {
+    const std::size_t n = bitmap_.pixelCount();
+    const std::span<const float> alpha = foreground_.alpha;
     const std::span<const float> red = bitmap_.red(), green = bitmap_.green(),
                                  blue = bitmap_.blue();
+    PlaneBuffer assignment = PlaneBuffer::of<Index>(n);
+    Index* nearest = assignment.as<Index>();
     const std::uint32_t count = std::uint32_t(palette_.size());
+    // Neighbouring pixels are often the same colour: the answer for the
+    // previous pixel stands for a pixel equal to it.
+    Color3 previous{NAN, NAN, NAN};
+    std::uint32_t previousBest = 0;
     for (std::size_t i = 0; i < n; ++i) {
       if (cancel_.isCancelledAt(i)) return false;
       if (!(alpha[i] > 0)) continue;
       const Color3 pixel{red[i], green[i], blue[i]};
-      std::uint32_t best = 0;
-      float bestDistance = squaredDistance(pixel, palette_[0]);
-      for (std::uint32_t k = 1; k < count; ++k) {
-        const float d = squaredDistance(pixel, palette_[k]);
-        if (d < bestDistance) {
-          bestDistance = d;
-          best = k;
+      std::uint32_t best = previousBest;
+      if (!(pixel.r == previous.r && pixel.g == previous.g && pixel.b == previous.b)) {
+        best = 0;
+        float bestDistance = squaredDistance(pixel, palette_[0]);
+        for (std::uint32_t k = 1; k < count; ++k) {
+          const float d = squaredDistance(pixel, palette_[k]);
+          if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+          }
         }
+        previous = pixel;
+        previousBest = best;
       }
-      assignment_[i] = best;
+      nearest[i] = Index(best);
       extents_[best].add(i, int(i % std::size_t(width_)), alpha[i]);
     }
+    std::vector<std::size_t> next(palette_.size());
+    std::size_t total = 0;
+    for (std::size_t c = 0; c < palette_.size(); ++c) {
+      next[c] = total;
+      total += extents_[c].count;
+    }
+    pixels_ = PlaneBuffer::of<std::uint32_t>(total);
+    std::uint32_t* out = pixels_.as<std::uint32_t>();
+    for (std::size_t i = 0; i < n; ++i)
+      if (alpha[i] > 0) out[next[nearest[i]]++] = std::uint32_t(i);
     return true;
   }
 
-  // The foreground alpha of the colour's pixels, 0 elsewhere; absent when
-  // cancelled.
-  std::optional<std::vector<float>> colorPlane(std::size_t c) {
-    const std::span<const float> alpha = foreground_.alpha;
-    const std::size_t n = alpha.size();
-    if (palette_.size() == 1) {
-      std::vector<float> plane = pool_.take();
-      for (std::size_t i = 0; i < n; i += 4096) {
-        if (cancel_.isCancelledAt(i)) return std::nullopt;
-        const std::size_t end = std::min(n, i + 4096);
-        std::memcpy(plane.data() + i, alpha.data() + i, (end - i) * sizeof(float));
-      }
-      return plane;
-    }
-    const ColorExtent& extent = extents_[c];
-    std::vector<float> plane = pool_.take();
-    for (std::size_t i = extent.lo; i < extent.hi; ++i) {
-      if (cancel_.isCancelledAt(i)) return std::nullopt;
-      if (assignment_[i] == c) plane[i] = alpha[i];
-    }
-    return plane;
-  }
-
-  // The outlines of one level plane, whose values outside `bounds` are 0.
-  std::vector<Contour> outline(std::span<const float> plane, const PlaneBounds& bounds) const {
+  // The outlines of one level plane.
+  std::vector<Contour> outline(const BoxPlane& plane) const {
     if (pixelExact_)
-      return Tracer::pixelContours(plane, width_, height_, bounds, options_.threshold,
-                                   options_.minArea, cancel_);
+      return Tracer::pixelContours(plane, width_, height_, options_.threshold, options_.minArea,
+                                   cancel_);
     const std::vector<PointLoop> loops = extractContours(
-        plane, width_, height_, bounds, scale_, options_.threshold, options_.minArea, cancel_);
+        plane, width_, height_, scale_, options_.threshold, options_.minArea, cancel_);
     const CurveFitter fitter{options_.tolerance, options_.cornerAngle, 1.0 / scale_};
     std::vector<Contour> contours;
     contours.reserve(loops.size());
@@ -241,10 +261,10 @@ class Builder {
   const int height_;
   const ForegroundAlpha& foreground_;
   const CancelToken& cancel_;
+  const Parallelism threads_;
   std::vector<Color3> palette_;
   std::vector<ColorExtent> extents_;
-  std::vector<std::uint32_t> assignment_;
-  PlanePool pool_;
+  PlaneBuffer pixels_;  // subject pixel indices, grouped by colour
   std::size_t minSolid_ = 4;
   bool pixelExact_ = false;
 };
@@ -253,9 +273,15 @@ class Builder {
 
 std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
                                 const CancelToken& cancel, ForegroundAlpha* foreground) {
+  return layers(bitmap, options, scale, Parallelism{}, cancel, foreground);
+}
+
+std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
+                                const Parallelism& threads, const CancelToken& cancel,
+                                ForegroundAlpha* foreground) {
   std::optional<ForegroundAlpha> alpha = foregroundAlpha(bitmap, cancel);
   if (!alpha) return {};
-  std::vector<TracedLayer> result = Builder(bitmap, options, scale, *alpha, cancel).run();
+  std::vector<TracedLayer> result = Builder(bitmap, options, scale, *alpha, cancel, threads).run();
   if (foreground) *foreground = std::move(*alpha);
   return result;
 }

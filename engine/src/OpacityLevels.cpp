@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
+#include "BoxPlane.h"
 #include "PlaneMemory.h"
 
 namespace sketchloom::ColorLayers {
@@ -59,26 +61,27 @@ std::optional<std::size_t> interiorFaintPixels(std::span<const float> plane, std
 
 }  // namespace
 
-std::vector<float> opacityLevels(std::span<const float> plane, int maxLevels, int width,
-                                 PixelRange range, int& budget, float maxAlpha,
-                                 const CancelToken& cancel) {
-  const std::size_t hi = std::min(range.hi, plane.size());
-  Histogram h;
-  for (std::size_t p = range.lo; p < hi; ++p) {
-    if (cancel.isCancelledAt(p)) return {maxAlpha};
-    const float v = plane[p];
-    if (!(v > 0)) continue;
-    if (v < kBinWidth) {
-      ++h.faintCount;
-      h.faintMax = std::max(h.faintMax, v);
-      continue;
-    }
-    const int bin = std::min(int(v) / int(kBinWidth), kBins - 1);
-    ++h.count[bin];
-    h.maximum[bin] = std::max(h.maximum[bin], v);
-    ++h.binnedCount;
-  }
+namespace {
 
+void addToHistogram(Histogram& h, float v) {
+  if (!(v > 0)) return;
+  if (v < kBinWidth) {
+    ++h.faintCount;
+    h.faintMax = std::max(h.faintMax, v);
+    return;
+  }
+  const int bin = std::min(int(v) / int(kBinWidth), kBins - 1);
+  ++h.count[bin];
+  h.maximum[bin] = std::max(h.maximum[bin], v);
+  ++h.binnedCount;
+}
+
+// The levels the histogram asks for, highest first, with the faint halo level
+// when `interiorFaint` (absent when cancelled) finds enough faint pixels
+// inside the faint area.
+template <class InteriorFaint>
+std::vector<float> chooseLevels(const Histogram& h, int maxLevels, int& budget, float maxAlpha,
+                                bool haloPossible, InteriorFaint interiorFaint) {
   // Well-populated bins, most populous first; at equal counts the more opaque.
   const std::size_t minBin = leastCount(h.binnedCount);
   std::vector<int> candidates;
@@ -99,15 +102,12 @@ std::vector<float> opacityLevels(std::span<const float> plane, int maxLevels, in
   // A colour with one level keeps its largest alpha rather than its bin's.
   if (levels.size() < 2) levels.assign(1, maxAlpha);
 
-  const auto w = std::size_t(std::max(width, 0));
-  const std::size_t height = w > 0 ? plane.size() / w : 0;
   const bool haloCandidate =
       budget > 0 && h.faintCount >= leastCount(h.binnedCount) && h.faintMax > 0 &&
       std::all_of(levels.begin(), levels.end(), [&](float l) { return l > 2 * h.faintMax; }) &&
-      w >= 3 && height >= 3;
+      haloPossible;
   if (haloCandidate) {
-    const std::optional<std::size_t> interior =
-        interiorFaintPixels(plane, w, height, {range.lo, hi}, cancel);
+    const std::optional<std::size_t> interior = interiorFaint();
     if (interior) {
       const std::size_t needed = h.faintCount < kManyFaint ? kMinHaloInterior : h.faintCount / 2;
       if (*interior >= needed) {
@@ -118,6 +118,59 @@ std::vector<float> opacityLevels(std::span<const float> plane, int maxLevels, in
   }
   std::sort(levels.begin(), levels.end(), std::greater<float>());
   return levels;
+}
+
+}  // namespace
+
+std::vector<float> opacityLevels(std::span<const float> plane, int maxLevels, int width,
+                                 PixelRange range, int& budget, float maxAlpha,
+                                 const CancelToken& cancel) {
+  const std::size_t hi = std::min(range.hi, plane.size());
+  Histogram h;
+  for (std::size_t p = range.lo; p < hi; ++p) {
+    if (cancel.isCancelledAt(p)) return {maxAlpha};
+    addToHistogram(h, plane[p]);
+  }
+  const auto w = std::size_t(std::max(width, 0));
+  const std::size_t height = w > 0 ? plane.size() / w : 0;
+  return chooseLevels(h, maxLevels, budget, maxAlpha, w >= 3 && height >= 3, [&] {
+    return interiorFaintPixels(plane, w, height, {range.lo, hi}, cancel);
+  });
+}
+
+std::vector<float> opacityLevels(const BoxPlane& plane, std::span<const std::uint32_t> pixels,
+                                 std::span<const float> alpha, int width, int height, int maxLevels,
+                                 int& budget, float maxAlpha, const CancelToken& cancel) {
+  Histogram h;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (cancel.isCancelledAt(i)) return {maxAlpha};
+    addToHistogram(h, alpha[pixels[i]]);
+  }
+  return chooseLevels(h, maxLevels, budget, maxAlpha, width >= 3 && height >= 3,
+                      [&]() -> std::optional<std::size_t> {
+                        // Pixels on the image's rim have no four neighbours; beyond the
+                        // box the plane is 0, which is not faint.
+                        const PlaneBounds& b = plane.box;
+                        const std::int64_t bw = plane.boxWidth(), bh = plane.boxHeight();
+                        const float* v = plane.values.data();
+                        const auto faintAt = [&](std::int64_t x, std::int64_t y) {
+                          return x >= 0 && y >= 0 && x < bw && y < bh && isFaint(v[y * bw + x]);
+                        };
+                        std::size_t interior = 0;
+                        const std::int64_t y0 = std::max(b.y0, 1), y1 = std::min(b.y1, height - 1);
+                        const std::int64_t x0 = std::max(b.x0, 1), x1 = std::min(b.x1, width - 1);
+                        for (std::int64_t y = y0; y < y1; ++y) {
+                          if (cancel.isCancelled()) return std::nullopt;
+                          const std::int64_t ly = y - b.y0;
+                          for (std::int64_t x = x0; x < x1; ++x) {
+                            const std::int64_t lx = x - b.x0;
+                            if (faintAt(lx, ly) && faintAt(lx - 1, ly) && faintAt(lx + 1, ly) &&
+                                faintAt(lx, ly - 1) && faintAt(lx, ly + 1))
+                              ++interior;
+                          }
+                        }
+                        return interior;
+                      });
 }
 
 std::optional<std::vector<LevelPlane>> levelPlanes(std::vector<float> plane, PixelRange range,
@@ -163,6 +216,60 @@ std::optional<std::vector<LevelPlane>> levelPlanes(std::vector<float> plane, Pix
       }
       const float coverage = std::min(v / levels[nearest], 1.0f);
       result[nearest].coverage[p] = coverage;
+      sums[nearest] += double(coverage);
+      if (coverage > 0.5f) ++result[nearest].solidCount;
+    }
+  }
+  for (std::size_t k = 0; k < result.size(); ++k) result[k].coverageSum = float(sums[k]);
+  return result;
+}
+
+std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
+                                                 std::span<const std::uint32_t> pixels,
+                                                 std::span<const float> alpha, int width,
+                                                 std::span<const float> levels,
+                                                 const CancelToken& cancel) {
+  std::vector<BoxLevel> result(levels.size());
+  if (levels.empty()) return result;
+  // Pixels in ascending order, like the whole-image pass: the 64-bit sums
+  // add the same terms in the same order.
+  std::vector<double> sums(levels.size(), 0.0);
+  if (levels.size() == 1) {
+    const float level = levels[0];
+    BoxLevel& only = result[0];
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (cancel.isCancelledAt(i)) return std::nullopt;
+      const std::uint32_t p = pixels[i];
+      const float v = alpha[p];
+      if (!(v > 0)) {
+        plane.at(p, width) = 0;
+        continue;
+      }
+      const float coverage = std::min(v / level, 1.0f);
+      plane.at(p, width) = coverage;
+      sums[0] += double(coverage);
+      if (coverage > 0.5f) ++only.solidCount;
+    }
+    only.coverage = std::move(plane);
+  } else {
+    const std::size_t area = std::size_t(plane.boxWidth() * plane.boxHeight());
+    for (BoxLevel& level : result) level.coverage = BoxPlane{plane.box, PlaneBuffer::zeros(area)};
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (cancel.isCancelledAt(i)) return std::nullopt;
+      const std::uint32_t p = pixels[i];
+      const float v = alpha[p];
+      if (!(v > 0)) continue;
+      std::size_t nearest = 0;
+      float nearestDistance = std::abs(v - levels[0]);
+      for (std::size_t k = 1; k < levels.size(); ++k) {
+        const float d = std::abs(v - levels[k]);
+        if (d < nearestDistance) {
+          nearestDistance = d;
+          nearest = k;
+        }
+      }
+      const float coverage = std::min(v / levels[nearest], 1.0f);
+      result[nearest].coverage.at(p, width) = coverage;
       sums[nearest] += double(coverage);
       if (coverage > 0.5f) ++result[nearest].solidCount;
     }

@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 
+#include "BoxPlane.h"
 #include "ContourGrid.h"
+#include "PlaneMemory.h"
 
 namespace sketchloom::Tracer {
 
@@ -29,9 +31,10 @@ constexpr std::uint8_t visitedBit(int side) { return std::uint8_t(2u << side); }
 // outside pixels, so no walk needs a bounds check.
 class PixelOutliner {
  public:
-  PixelOutliner(std::span<const float> mask, int width, const PlaneBounds& box, float level)
-      : mask_(mask),
-        width_(width),
+  // `origin` holds the box's first row, rows `stride` apart.
+  PixelOutliner(const float* origin, std::int64_t stride, const PlaneBounds& box, float level)
+      : origin_(origin),
+        stride_(stride),
         level_(level),
         box_(box),
         mw_(std::int64_t(box.x1) - box.x0 + 2),
@@ -41,10 +44,10 @@ class PixelOutliner {
     cells_.assign(std::size_t(mw_ * mh_), 0);
     for (std::int64_t my = 1; my + 1 < mh_; ++my) {
       if (cancel.isCancelled()) return false;
-      const float* row = mask_.data() + std::size_t(box_.y0 + my - 1) * std::size_t(width_);
+      const float* row = origin_ + (my - 1) * stride_;
       std::uint8_t* cells = cells_.data() + my * mw_;
       for (std::int64_t mx = 1; mx + 1 < mw_; ++mx)
-        cells[mx] = row[box_.x0 + mx - 1] >= level_ ? insideBit : 0;
+        cells[mx] = row[mx - 1] >= level_ ? insideBit : 0;
     }
 
     std::size_t polls = 0;
@@ -109,8 +112,8 @@ class PixelOutliner {
     return true;
   }
 
-  std::span<const float> mask_;
-  int width_;
+  const float* origin_;
+  std::int64_t stride_;
   float level_;
   PlaneBounds box_;
   std::int64_t mw_;
@@ -122,7 +125,8 @@ std::vector<Contour> outline(std::span<const float> mask, int width, const Plane
                              float level, double minArea, const CancelToken& cancel) {
   std::vector<Contour> contours;
   if (contour::isEmpty(box)) return contours;
-  if (!PixelOutliner(mask, width, box, level).run(cancel, minArea, contours)) return {};
+  const float* origin = mask.data() + std::size_t(box.y0) * std::size_t(width) + box.x0;
+  if (!PixelOutliner(origin, width, box, level).run(cancel, minArea, contours)) return {};
   return contours;
 }
 
@@ -146,6 +150,28 @@ std::vector<Contour> pixelContours(std::span<const float> mask, int width, int h
   // Only a level above 0 keeps the zeros outside the box outside.
   if (!(level > 0)) return pixelContours(mask, width, height, threshold, minArea, cancel);
   return outline(mask, width, contour::clipped(nonZero, width, height), level, minArea, cancel);
+}
+
+std::vector<Contour> pixelContours(const BoxPlane& plane, int width, int height, double threshold,
+                                   double minArea, const CancelToken& cancel) {
+  if (width < 1 || height < 1 || contour::isEmpty(plane.box)) return {};
+  const float level = contour::planeLevel(threshold);
+  if (!(level > 0)) {
+    // Zeros are inside: the whole image counts, so it is laid out in full.
+    std::vector<float> mask = newPlane(std::size_t(width) * std::size_t(height));
+    for (std::int64_t y = 0; y < plane.boxHeight(); ++y) {
+      const float* row = plane.values.data() + y * plane.boxWidth();
+      std::copy(
+          row, row + plane.boxWidth(),
+          mask.begin() + std::ptrdiff_t((plane.box.y0 + y) * std::int64_t(width) + plane.box.x0));
+    }
+    return pixelContours(mask, width, height, threshold, minArea, cancel);
+  }
+  std::vector<Contour> contours;
+  if (!PixelOutliner(plane.values.data(), plane.boxWidth(), plane.box, level)
+           .run(cancel, minArea, contours))
+    return {};
+  return contours;
 }
 
 }  // namespace sketchloom::Tracer

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "BoxPlane.h"
 #include "ContourGrid.h"
-#include "LargeBuffer.h"
 
 namespace sketchloom {
 
@@ -121,7 +121,7 @@ class SmoothExtraction {
     // many rows as the kernel has taps; each grid row is blurred down its
     // columns as soon as the last row it needs has arrived.
     const std::size_t cells = std::size_t(ww * wh);
-    LargeBuffer<float> blurred(cells);
+    PlaneBuffer blurred = PlaneBuffer::uninitialized(cells);
     std::vector<contour::ColumnRange> gridRanges(static_cast<std::size_t>(wh));
     const std::size_t ringRows = std::max<std::size_t>(taps.size(), 1);
     std::vector<float> ring(ringRows * std::size_t(ww));
@@ -253,6 +253,28 @@ class SmoothExtraction {
   contour::ColumnRange bottomRange_;
 };
 
+std::vector<ColorLayers::PointLoop> extract(PlaneView view, int width, int height, int scale,
+                                            double threshold, double minArea,
+                                            const CancelToken& cancel) {
+  const std::vector<contour::ColumnRange> ranges = nonZeroColumns(view);
+  view.rowRanges = ranges.data();
+  std::vector<ColorLayers::PointLoop> loops;
+  SmoothExtraction extraction(view, width, height, scale);
+  if (!extraction.run(contour::planeLevel(threshold), cancel, loops)) return {};
+
+  // From work-grid points to source pixels, then the area filter.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < loops.size(); ++i) {
+    ColorLayers::PointLoop& loop = loops[i];
+    for (Vec& p : loop) p = {(p.x - 0.5) / scale, (p.y - 0.5) / scale};
+    if (!(std::abs(signedArea(loop)) >= minArea)) continue;
+    if (kept != i) loops[kept] = std::move(loop);
+    ++kept;
+  }
+  loops.resize(kept);
+  return loops;
+}
+
 }  // namespace
 
 namespace ColorLayers {
@@ -277,22 +299,15 @@ std::vector<PointLoop> extractContours(std::span<const float> coverage, int widt
 
   PlaneView view{coverage.data() + std::size_t(bounds.y0) * std::size_t(width) + bounds.x0, width,
                  bounds, nullptr};
-  const std::vector<contour::ColumnRange> ranges = nonZeroColumns(view);
-  view.rowRanges = ranges.data();
-  SmoothExtraction extraction(view, width, height, scale);
-  if (!extraction.run(contour::planeLevel(threshold), cancel, loops)) return {};
+  return extract(view, width, height, scale, threshold, minArea, cancel);
+}
 
-  // From work-grid points to source pixels, then the area filter.
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < loops.size(); ++i) {
-    PointLoop& loop = loops[i];
-    for (Vec& p : loop) p = {(p.x - 0.5) / scale, (p.y - 0.5) / scale};
-    if (!(std::abs(signedArea(loop)) >= minArea)) continue;
-    if (kept != i) loops[kept] = std::move(loop);
-    ++kept;
-  }
-  loops.resize(kept);
-  return loops;
+std::vector<PointLoop> extractContours(const BoxPlane& plane, int width, int height, int scale,
+                                       double threshold, double minArea,
+                                       const CancelToken& cancel) {
+  if (width < 1 || height < 1 || scale < 1 || contour::isEmpty(plane.box)) return {};
+  const PlaneView view{plane.values.data(), plane.boxWidth(), plane.box, nullptr};
+  return extract(view, width, height, scale, threshold, minArea, cancel);
 }
 
 }  // namespace ColorLayers

@@ -3,7 +3,9 @@
 // The layer builder: one bitmap becomes the ordered layers of a trace, each
 // one flat colour at one opacity with its closed outlines.
 
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,20 @@ struct LayerItem {
 // the call was cancelled before it was known).
 std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
                                 const CancelToken& cancel = {},
+                                ForegroundAlpha* foreground = nullptr);
+
+// How a trace may share its outlining among threads; absent values mean the
+// builder's own choice (one thread per CPU, at most 8, for large enough
+// images; 256 MB of planes and work grids in flight). The result never
+// depends on them.
+struct Parallelism {
+  std::optional<unsigned> workers;          // 1: everything on the caller's thread
+  std::optional<std::size_t> memoryBudget;  // bytes of outlining jobs in flight
+};
+
+// The same with the parallelism given.
+std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
+                                const Parallelism& threads, const CancelToken& cancel = {},
                                 ForegroundAlpha* foreground = nullptr);
 
 // Painting order: larger weight first, then the smaller colour text, then

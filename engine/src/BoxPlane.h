@@ -1,0 +1,79 @@
+#pragma once
+
+// A plane of the whole image that is 0 outside one rectangle, of which only
+// the rectangle is stored. A palette colour's pixels usually cover a small
+// part of the image, so its planes, levels and outlines cost what its
+// rectangle holds, not what the image does.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "PlaneBuffer.h"
+#include "sketchloom/CancelToken.h"
+#include "sketchloom/Geometry.h"
+#include "sketchloom/SmoothContours.h"
+
+namespace sketchloom {
+
+struct BoxPlane {
+  PlaneBounds box;     // in image pixels; not empty
+  PlaneBuffer values;  // the rectangle's values, row by row
+
+  std::int64_t boxWidth() const { return std::int64_t(box.x1) - box.x0; }
+  std::int64_t boxHeight() const { return std::int64_t(box.y1) - box.y0; }
+  // The value of image pixel index `p` (p inside the box).
+  float& at(std::size_t p, int imageWidth) {
+    const std::int64_t y = std::int64_t(p / std::size_t(imageWidth));
+    const std::int64_t x = std::int64_t(p % std::size_t(imageWidth));
+    return values.data()[(y - box.y0) * boxWidth() + (x - box.x0)];
+  }
+};
+
+// A plane of zeros over `box`.
+inline BoxPlane zeroBoxPlane(const PlaneBounds& box) {
+  return {box, PlaneBuffer::zeros(std::size_t(box.x1 - box.x0) * std::size_t(box.y1 - box.y0))};
+}
+
+namespace ColorLayers {
+
+// The smooth outlines of a box plane of an image width × height: the same
+// loops as extractContours on the whole-image plane.
+std::vector<PointLoop> extractContours(const BoxPlane& plane, int width, int height, int scale,
+                                       double threshold, double minArea, const CancelToken& cancel);
+
+// The opacity levels of a colour whose pixels (ascending image indices) hold
+// `alpha`, 0 elsewhere; `plane` holds those values over the colour's box.
+// The same levels as opacityLevels on the whole-image plane.
+std::vector<float> opacityLevels(const BoxPlane& plane, std::span<const std::uint32_t> pixels,
+                                 std::span<const float> alpha, int width, int height, int maxLevels,
+                                 int& budget, float maxAlpha, const CancelToken& cancel);
+
+// One level's share of a colour, over the colour's box.
+struct BoxLevel {
+  BoxPlane coverage;
+  float coverageSum = 0;
+  std::size_t solidCount = 0;
+};
+
+// The colour's split among its levels, as levelPlanes does it on the whole
+// image; a single level reuses `plane`. Absent when cancelled.
+std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
+                                                 std::span<const std::uint32_t> pixels,
+                                                 std::span<const float> alpha, int width,
+                                                 std::span<const float> levels,
+                                                 const CancelToken& cancel);
+
+}  // namespace ColorLayers
+
+namespace Tracer {
+
+// The pixel-exact outlines of a box plane, as pixelContours finds them on the
+// whole-image plane.
+std::vector<Contour> pixelContours(const BoxPlane& plane, int width, int height, double threshold,
+                                   double minArea, const CancelToken& cancel);
+
+}  // namespace Tracer
+}  // namespace sketchloom

@@ -1,0 +1,49 @@
+#pragma once
+
+// Float arrays for the planes and work grids of traces, kept warm between
+// uses. On a virtual machine the first touch of a fresh page costs more than
+// the work done on it, so a buffer given up goes back to a process-wide store
+// and the next plane of about its size takes it, already faulted in. Large
+// buffers are aligned to 2 MB and offered to the kernel as huge pages.
+
+#include <cstddef>
+#include <type_traits>
+
+namespace sketchloom {
+
+class PlaneBuffer {
+ public:
+  PlaneBuffer() = default;
+  ~PlaneBuffer();
+  PlaneBuffer(PlaneBuffer&& other) noexcept;
+  PlaneBuffer& operator=(PlaneBuffer&& other) noexcept;
+  PlaneBuffer(const PlaneBuffer&) = delete;
+  PlaneBuffer& operator=(const PlaneBuffer&) = delete;
+
+  // `count` values, not initialised. Throws std::bad_alloc.
+  static PlaneBuffer uninitialized(std::size_t count);
+  // `count` zeros. Throws std::bad_alloc.
+  static PlaneBuffer zeros(std::size_t count);
+  // Room for `count` values of a trivial type T, not initialised.
+  template <class T>
+  static PlaneBuffer of(std::size_t count) {
+    static_assert(std::is_trivial_v<T> && alignof(T) <= 16);
+    return uninitialized((count * sizeof(T) + sizeof(float) - 1) / sizeof(float));
+  }
+
+  float* data() { return data_; }
+  const float* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  // The memory as values of a trivial type T.
+  template <class T>
+  T* as() {
+    return reinterpret_cast<T*>(data_);
+  }
+
+ private:
+  float* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace sketchloom

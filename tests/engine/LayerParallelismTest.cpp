@@ -1,0 +1,69 @@
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ReferenceLayers.h"
+#include "sketchloom/ColorLayers.h"
+#include "sketchloom/ImageBitmap.h"
+
+using namespace sketchloom;
+
+namespace {
+
+// Discs, rings and bars in a few colours at several alphas on a transparent
+// (or, when `opaque`, white) ground, large enough that the builder outlines
+// on worker threads.
+ImageBitmap randomPicture(unsigned seed, int width, int height, bool opaque) {
+  std::mt19937 rng(seed);
+  const auto between = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+  const std::size_t n = std::size_t(width) * std::size_t(height);
+  std::vector<float> r(n, 255), g(n, 255), b(n, 255), a(n, opaque ? 255.0f : 0.0f);
+  const float colors[5][3] = {
+      {220, 40, 40}, {30, 60, 200}, {250, 200, 0}, {20, 20, 20}, {0, 150, 80}};
+  for (int s = between(6, 14); s > 0; --s) {
+    const float* c = colors[between(0, 4)];
+    const float alpha = opaque ? 255.0f : float(between(1, 4) * 60 + between(0, 15));
+    const int cx = between(0, width - 1), cy = between(0, height - 1);
+    const int outer = between(3, 40), inner = between(0, 1) ? between(0, outer - 1) : -1;
+    const bool bar = between(0, 3) == 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
+        const bool in = bar ? (std::abs(dy) < 4 && std::abs(dx) < outer * 2)
+                            : (d2 <= outer * outer && d2 > inner * inner);
+        if (!in) continue;
+        const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+        r[i] = c[0], g[i] = c[1], b[i] = c[2], a[i] = alpha;
+      }
+  }
+  return ImageBitmap(width, height, r, g, b, a);
+}
+
+}  // namespace
+
+// One worker, several, and a budget so small that every job waits for the
+// one before: the outlines never depend on how the work was shared.
+TEST(LayerParallelismTest, AnyWorkerCountAndBudgetGiveTheStraightforwardLayers) {
+  for (const unsigned seed : {11u, 12u, 13u}) {
+    for (const bool opaque : {false, true}) {
+      const ImageBitmap bitmap = randomPicture(seed, 300, 240, opaque);
+      for (const bool pixelExact : {false, true}) {
+        TraceOptions options;
+        options.pixelExact = pixelExact;
+        const int scale = 2;
+        SCOPED_TRACE(::testing::Message()
+                     << "seed " << seed << " opaque " << opaque << " pixelExact " << pixelExact);
+        const auto expected = sketchloom::testing::referenceLayers(bitmap, options, scale);
+        ASSERT_FALSE(expected.empty());
+        const ColorLayers::Parallelism ways[] = {
+            {1u, std::nullopt}, {4u, std::nullopt}, {8u, std::size_t(1)}, {}};
+        for (const ColorLayers::Parallelism& way : ways)
+          EXPECT_TRUE(ColorLayers::layers(bitmap, options, scale, way) == expected)
+              << way.workers.value_or(0) << " workers, budget " << way.memoryBudget.value_or(0);
+      }
+    }
+  }
+}
