@@ -33,16 +33,23 @@ class InspectorFixture : public ModelFixture {
     return item;
   }
 
-  // Picks the row titled `title` from the list's pop-up with the mouse.
+  // A click as the user makes it: on the control where the laid-out form
+  // shows it.
+  static void click(QWidget* widget) {
+    QCoreApplication::processEvents();
+    QTest::mouseClick(widget, Qt::LeftButton);
+  }
+
+  // Picks the row titled `title` from the list's pop-up with the keyboard.
   static void choose(QComboBox* picker, const QString& title) {
     const int index = picker->findText(title);
     ASSERT_GE(index, 0) << title.toStdString();
     picker->showPopup();
     QAbstractItemView* list = picker->view();
     ASSERT_TRUE(processEventsUntil([&] { return list->isVisible(); }));
-    const QRect row = list->visualRect(picker->model()->index(index, 0));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-    processEventsUntil([&] { return !list->isVisible(); });
+    list->setCurrentIndex(picker->model()->index(index, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_TRUE(processEventsUntil([&] { return !list->isVisible(); }));
   }
 
   static QStringList rowTitles(const QComboBox* picker) {
