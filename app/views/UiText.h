@@ -279,9 +279,208 @@ inline QString deleteLayerAction() { return QStringLiteral("Delete Layer"); }
 
 // ===== Menu bar and steppers =====
 
+namespace menu {
+
+// Menu titles; "&" marks the key that opens the menu with Alt.
+inline QString file() { return QStringLiteral("&File"); }
+inline QString edit() { return QStringLiteral("&Edit"); }
+inline QString view() { return QStringLiteral("&View"); }
+inline QString image() { return QStringLiteral("&Image"); }
+inline QString trace() { return QStringLiteral("&Trace"); }
+inline QString help() { return QStringLiteral("&Help"); }
+
+// File
+inline QString addImages() { return QStringLiteral("Add Images…"); }
+inline QString openRecent() { return QStringLiteral("Open Recent"); }
+inline QString clearMenu() { return QStringLiteral("Clear Menu"); }
+inline QString exportSelection() { return QStringLiteral("Export…"); }
+inline QString exportAs() { return QStringLiteral("Export As"); }
+inline QString exportAll() { return QStringLiteral("Export All…"); }
+inline QString exportAllAs() { return QStringLiteral("Export All As"); }
+inline QString exportAsFormat(const QString& format) {
+  return QStringLiteral("Export as %1…").arg(format);
+}
+inline QString exportAllAsFormat(const QString& format) {
+  return QStringLiteral("Export All as %1…").arg(format);
+}
+inline QString defaultExportFormat() { return QStringLiteral("Default Export Format"); }
+inline QString saveNextToOriginals() { return QStringLiteral("Save Next to Originals"); }
+inline QString showInFileManager() { return QStringLiteral("Show in File Manager"); }
+inline QString closeWindow() { return QStringLiteral("Close Window"); }
+inline QString quit() { return QStringLiteral("Quit Sketchloom"); }
+
+// Edit
+inline QString undo() { return QStringLiteral("Undo"); }
+inline QString undoStep(const QString& step) { return QStringLiteral("Undo %1").arg(step); }
+inline QString redo() { return QStringLiteral("Redo"); }
+inline QString redoStep(const QString& step) { return QStringLiteral("Redo %1").arg(step); }
+inline QString cut() { return QStringLiteral("Cut"); }
+inline QString copy() { return QStringLiteral("Copy"); }
+inline QString paste() { return QStringLiteral("Paste"); }
+inline QString deleteSelection() { return QStringLiteral("Delete"); }
+inline QString selectAll() { return QStringLiteral("Select All"); }
+inline QString deselectAll() { return QStringLiteral("Deselect All"); }
+inline QString copyOutput() { return QStringLiteral("Copy Output"); }
+inline QString copyAs() { return QStringLiteral("Copy As"); }
+inline QString copyAsFormat(const QString& format) {
+  return QStringLiteral("Copy as %1").arg(format);
+}
+inline QString copyAsDataURI() { return QStringLiteral("Copy as Data URI"); }
+inline QString settings() { return QStringLiteral("Settings…"); }
+
+// View
+inline QString overlayOpacity() { return QStringLiteral("Overlay Opacity"); }
+inline QString increaseOverlayOpacity() { return QStringLiteral("Increase Overlay Opacity"); }
+inline QString decreaseOverlayOpacity() { return QStringLiteral("Decrease Overlay Opacity"); }
+inline QString resetOverlayOpacity() { return QStringLiteral("Reset Overlay Opacity"); }
+inline QString previewBackground() { return QStringLiteral("Preview Background"); }
+inline QString pathOutlines() { return QStringLiteral("Path Outlines"); }
+inline QString smallSizes() { return QStringLiteral("Small Sizes"); }
+inline QString viewSVGCode() { return QStringLiteral("View SVG Code"); }
+inline QString zoomIn() { return QStringLiteral("Zoom In"); }
+inline QString zoomOut() { return QStringLiteral("Zoom Out"); }
+inline QString zoomToFit() { return QStringLiteral("Zoom to Fit"); }
+inline QString inspector() { return QStringLiteral("Inspector"); }
+
+// Image
+inline QString previousImage() { return QStringLiteral("Previous Image"); }
+inline QString nextImage() { return QStringLiteral("Next Image"); }
+inline QString customizeThisImage() { return QStringLiteral("Customize This Image"); }
+inline QString customizeImageStep() { return QStringLiteral("Customize Image"); }
+inline QString revertToGlobalSettings() { return QStringLiteral("Revert to Global Settings"); }
+inline QString layers() { return QStringLiteral("Layers"); }
+inline QString showLayerStep() { return QStringLiteral("Show Layer"); }
+inline QString hideLayerStep() { return QStringLiteral("Hide Layer"); }
+inline QString showAllLayers() { return QStringLiteral("Show All Layers"); }
+inline QString restoreDeletedLayers() { return QStringLiteral("Restore Deleted Layers"); }
+inline QString resetLayerEdits() { return QStringLiteral("Reset Layer Edits"); }
+inline QString removeSelectedImages() { return QStringLiteral("Remove Selected Images"); }
+inline QString clearAllImages() { return QStringLiteral("Clear All Images"); }
+
+// Trace
+inline QString preset() { return QStringLiteral("Preset"); }
+inline QString savePreset() { return QStringLiteral("Save Current Settings as Preset…"); }
+inline QString deleteCurrentPreset() { return QStringLiteral("Delete Current Preset"); }
+inline QString style() { return QStringLiteral("Style"); }
+inline QString smooth() { return QStringLiteral("Smooth"); }
+inline QString pixelExact() { return QStringLiteral("Pixel Exact"); }
+inline QString colors() { return QStringLiteral("Colors"); }
+inline QString automaticColors() { return QStringLiteral("Auto"); }
+inline QString colorCount(int n) {
+  return n == 1 ? QStringLiteral("1 Color") : QStringLiteral("%1 Colors").arg(n);
+}
+inline QString fill() { return QStringLiteral("Fill"); }
+inline QString responsiveSize() { return QStringLiteral("Responsive Size"); }
+inline QString decimals() { return QStringLiteral("Decimals"); }
+inline QString decimalCount(int n) {
+  return n == 1 ? QStringLiteral("1 Decimal") : QStringLiteral("%1 Decimals").arg(n);
+}
+inline QString optimizePaths() { return QStringLiteral("Optimize Paths"); }
+inline QString canvas() { return QStringLiteral("Canvas"); }
+inline QString trimToContent() { return QStringLiteral("Trim to Content"); }
+inline QString squareCanvas() { return QStringLiteral("Square Canvas"); }
+inline QString canvasSize() { return QStringLiteral("Canvas Size"); }
+inline QString originalSize() { return QStringLiteral("Original Size"); }
+inline QString resetSettingsToDefaults() { return QStringLiteral("Reset Settings to Defaults"); }
+// Fill rows name values and are shown as they are.
+inline QString fillOriginalColors() { return QStringLiteral("Original Colors"); }
+inline QString fillCurrentColor() { return QStringLiteral("currentColor"); }
+inline QString fillCustomColor() { return QStringLiteral("Custom Color"); }
+
+// Setting steppers
+inline QString threshold() { return QStringLiteral("Threshold"); }
+inline QString increaseThreshold() { return QStringLiteral("Increase Threshold"); }
+inline QString decreaseThreshold() { return QStringLiteral("Decrease Threshold"); }
+inline QString resetThreshold() { return QStringLiteral("Reset Threshold"); }
+inline QString corners() { return QStringLiteral("Corners"); }
+inline QString increaseCornerAngle() { return QStringLiteral("Increase Corner Angle"); }
+inline QString decreaseCornerAngle() { return QStringLiteral("Decrease Corner Angle"); }
+inline QString disableCorners() { return QStringLiteral("Disable Corners"); }
+inline QString resetCornerAngle() { return QStringLiteral("Reset Corner Angle"); }
+inline QString precision() { return QStringLiteral("Precision"); }
+inline QString morePrecise() { return QStringLiteral("More Precise"); }
+inline QString fewerNodes() { return QStringLiteral("Fewer Nodes"); }
+inline QString resetPrecision() { return QStringLiteral("Reset Precision"); }
+inline QString removeSpecks() { return QStringLiteral("Remove Specks"); }
+inline QString increaseSpeckRemoval() { return QStringLiteral("Increase Speck Removal"); }
+inline QString decreaseSpeckRemoval() { return QStringLiteral("Decrease Speck Removal"); }
+inline QString turnOffSpeckRemoval() { return QStringLiteral("Turn Off Speck Removal"); }
+inline QString resetSpeckRemoval() { return QStringLiteral("Reset Speck Removal"); }
+inline QString padding() { return QStringLiteral("Padding"); }
+inline QString increasePadding() { return QStringLiteral("Increase Padding"); }
+inline QString decreasePadding() { return QStringLiteral("Decrease Padding"); }
+inline QString removePadding() { return QStringLiteral("Remove Padding"); }
+
+// Help: the window-less conversion is the command-line tool here.
+inline QString convertFromCommandLine() {
+  return QStringLiteral("Convert Images with sketchloom-convert…");
+}
+
+}  // namespace menu
+
 // ===== end of Menu bar =====
 
 // ===== Settings window =====
+
+namespace settings {
+
+inline QString windowTitle() { return QStringLiteral("Sketchloom Settings"); }
+
+inline QString exportSection() { return QStringLiteral("Export"); }
+inline QString defaultFormat() { return QStringLiteral("Default format"); }
+// `copyOutputKey` is the Copy Output shortcut as the keyboard shows it.
+inline QString exportCaption(const QString& copyOutputKey) {
+  return QStringLiteral(
+             "Used by Copy, Export and %1. Their menus can still pick any format for a single use. "
+             "Image sets are exported into a folder you choose, such as your Assets.xcassets, and "
+             "copy as PDF.")
+      .arg(copyOutputKey);
+}
+
+inline QString savingSection() { return QStringLiteral("Saving"); }
+inline QString saveNextToOriginals() { return QStringLiteral("Save next to the originals"); }
+inline QString savingCaption() {
+  return QStringLiteral(
+      "When off, Sketchloom asks where to save. When on, it asks once for permission to write in "
+      "each folder. Pasted images, which have no original, always ask where to save.");
+}
+
+inline QString fileNamesSection() { return QStringLiteral("File Names"); }
+inline QString prefix() { return QStringLiteral("Prefix"); }
+inline QString suffix() { return QStringLiteral("Suffix"); }
+inline QString none() { return QStringLiteral("None"); }
+inline QString example() { return QStringLiteral("Example"); }
+
+// The file manager action that runs the command-line tool stands in for a
+// system-wide conversion action.
+inline QString fileManagerSection() { return QStringLiteral("File Manager Action"); }
+inline QString fileManagerIntro() {
+  return QStringLiteral("Convert images right from your file manager's right-click menu:");
+}
+inline QString fileManagerSteps() {
+  return QStringLiteral(
+      "1. In your file manager, add a custom action for image files named “Convert Images to "
+      "SVG”.\n"
+      "2. Have it run the command below with the selected files in place of IMAGE…, and pick "
+      "where the files go with --output-dir.\n"
+      "3. Add --format pdf, swiftUI, vectorDrawable or react for another format, or --preset "
+      "with a name from --list-presets.");
+}
+inline QString fileManagerOutro() {
+  return QStringLiteral(
+      "Then select images in your file manager and choose “Convert Images to SVG”. The command "
+      "uses these settings, prefix and suffix.");
+}
+// `program` is the converter's path; FOLDER and IMAGE are for the user to fill in.
+inline QString convertCommand(const QString& program) {
+  return QStringLiteral("%1 --output-dir FOLDER IMAGE…").arg(program);
+}
+inline QString copyCommand() { return QStringLiteral("Copy Command"); }
+
+inline QString foldersSection() { return QStringLiteral("Folders Sketchloom Can Save In"); }
+inline QString forget() { return QStringLiteral("Forget"); }
+
+}  // namespace settings
 
 // ===== end of Settings window =====
 
