@@ -66,8 +66,11 @@ DropZoneView::DropZoneView(QWidget* parent) : QWidget(parent) {
   connect(choose_, &QPushButton::clicked, this, &DropZoneView::choose);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(outlineInset + 24, outlineInset + 24, outlineInset + 24,
-                             outlineInset + 24);
+  layout->setContentsMargins(outlineInset + 16, outlineInset + 12, outlineInset + 16,
+                             outlineInset + 12);
+  // A small window may make the area smaller than its content; the content
+  // then stays centred, and the outline keeps its distance from the edges.
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   layout->setSpacing(14);
   layout->addStretch(1);
   layout->addWidget(icon_, 0, Qt::AlignHCenter);

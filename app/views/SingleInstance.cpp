@@ -47,10 +47,9 @@ bool SingleInstance::forward(const QString& socketName, const QList<QUrl>& urls,
 }
 
 bool SingleInstance::listen() {
-  if (server_->listen(socketName_)) return true;
-  if (server_->serverError() != QAbstractSocket::AddressInUseError) return false;
-  // The name is taken. When nobody answers on it, it is what a crashed run
-  // left behind.
+  // Listening with user-only access binds elsewhere and renames the socket
+  // into place, replacing whatever has the name, so ask first: a name nobody
+  // answers on is what a crashed run left behind.
   QLocalSocket probe;
   probe.connectToServer(socketName_);
   if (probe.waitForConnected(500)) return false;

@@ -1,0 +1,204 @@
+// The main window: what the detail area shows for each selection, the drop
+// anywhere on the window, the drop highlight, the undo hand-over, the split's
+// limits and the remembered geometry.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QSplitter>
+#include <QTextEdit>
+
+#include "WindowFixture.h"
+#include "views/DetailView.h"
+#include "views/DropZoneView.h"
+#include "views/InspectorView.h"
+#include "views/SelectionGridView.h"
+#include "views/SidebarView.h"
+
+namespace sketchloom::testing {
+namespace {
+
+using WindowContentTest = WindowFixture;
+
+enum class Shown { dropZone, detail, grid };
+
+Shown shown(QWidget* content) {
+  if (qobject_cast<DetailView*>(content)) return Shown::detail;
+  if (qobject_cast<SelectionGridView*>(content)) return Shown::grid;
+  EXPECT_NE(qobject_cast<DropZoneView*>(content), nullptr);
+  return Shown::dropZone;
+}
+
+TEST_F(WindowContentTest, DetailAreaFollowsTheSelection) {
+  const auto items = addTraced({"a", "b", "c"});
+  const QUuid stranger = QUuid::createUuid();
+  struct Case {
+    const char* what;
+    QSet<QUuid> selection;
+    Shown expected;
+  };
+  const Case cases[] = {
+      {"nothing", {}, Shown::dropZone},
+      {"one image", {items[1]->id()}, Shown::detail},
+      {"two images", {items[0]->id(), items[2]->id()}, Shown::grid},
+      {"an id of no open image", {stranger}, Shown::dropZone},
+      {"an open and a gone id", {items[0]->id(), stranger}, Shown::grid},
+      {"all", {items[0]->id(), items[1]->id(), items[2]->id()}, Shown::grid},
+  };
+  for (const Case& c : cases) {
+    model.setSelection(c.selection);
+    EXPECT_EQ(shown(window->detailContent()), c.expected) << c.what;
+  }
+}
+
+TEST_F(WindowContentTest, AnotherShownImageGetsANewDetailView) {
+  const auto items = addTraced({"a", "b"});
+  model.setSelection({items[0]->id()});
+  QPointer<QWidget> first = window->detailContent();
+  model.setSelection({items[0]->id()});
+  EXPECT_EQ(window->detailContent(), first) << "the same image keeps its view";
+  model.setSelection({items[1]->id()});
+  EXPECT_NE(window->detailContent(), first.data());
+  EXPECT_TRUE(qobject_cast<DetailView*>(window->detailContent()));
+  model.setSelection({});
+  EXPECT_EQ(shown(window->detailContent()), Shown::dropZone);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(first.isNull()) << "replaced views are deleted";
+}
+
+TEST_F(WindowContentTest, FilesDroppedAnywhereAreAddedOnceInOrder) {
+  show();
+  auto* field = new QLineEdit(window->centralWidget());
+  auto* editor = new QTextEdit(window->centralWidget());
+  field->setText(QStringLiteral("kept"));
+  const QList<QUrl> files = {writePNG("c.png", 5), writePNG("a.png", 6), writePNG("b.png", 7)};
+  struct Target {
+    const char* what;
+    QWidget* widget;
+  };
+  const Target targets[] = {
+      {"a text field", field},
+      {"a text editor's viewport", editor->viewport()},
+      {"the detail area", window->detailContent()},
+      {"the window itself", window.get()},
+  };
+  int step = 0;
+  for (const Target& target : targets) {
+    model.clearImages();
+    const int stepsBefore = undo().stack().count();
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(files);
+    EXPECT_TRUE(dragAndDrop(target.widget, data.get())) << target.what;
+    EXPECT_EQ(names(), (QStringList{"c", "a", "b"})) << target.what;
+    EXPECT_EQ(undo().stack().count(), stepsBefore + 1) << target.what << ": one batch";
+    EXPECT_EQ(undo().undoText(), QStringLiteral("Add Images")) << target.what;
+    EXPECT_FALSE(window->isDropTargeted()) << target.what;
+    ++step;
+  }
+  EXPECT_EQ(field->text(), QStringLiteral("kept"));
+  EXPECT_TRUE(editor->toPlainText().isEmpty());
+}
+
+TEST_F(WindowContentTest, TextDragsStayWithTheWidgets) {
+  show();
+  auto* field = new QLineEdit(window->centralWidget());
+  field->show();
+  auto data = std::make_unique<QMimeData>();
+  data->setText(QStringLiteral("words"));
+  dragAndDrop(field, data.get());
+  EXPECT_FALSE(window->isDropTargeted());
+  EXPECT_TRUE(model.items().empty());
+  EXPECT_EQ(field->text(), QStringLiteral("words")) << "the field takes dropped text itself";
+}
+
+TEST_F(WindowContentTest, ADropWithoutFilesIsRefused) {
+  show();
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({});
+  data->setData(QStringLiteral("text/uri-list"), QByteArray());
+  EXPECT_FALSE(window->handleDrop({}));
+  EXPECT_TRUE(model.items().empty());
+  EXPECT_FALSE(model.alertMessage());
+}
+
+TEST_F(WindowContentTest, HoveringFilesLightUpTheDropZoneOrOutlineTheWindow) {
+  show();
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls({writePNG("a.png")});
+
+  // Nothing selected: the drop zone lights up, no outline.
+  dragAndDrop(window->detailContent(), data.get(), false);
+  EXPECT_TRUE(window->isDropTargeted());
+  EXPECT_TRUE(qobject_cast<DropZoneView*>(window->detailContent())->isTargeted());
+  EXPECT_FALSE(window->dropHighlight()->isVisible());
+  QDragLeaveEvent leave;
+  QCoreApplication::sendEvent(window->detailContent(), &leave);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->isDropTargeted());
+  EXPECT_FALSE(qobject_cast<DropZoneView*>(window->detailContent())->isTargeted());
+
+  // An image selected: the window outline, above everything, taking no clicks.
+  const auto items = addTraced({"b"});
+  model.setSelection({items[0]->id()});
+  dragAndDrop(window->detailContent(), data.get(), false);
+  EXPECT_TRUE(window->dropHighlight()->isVisible());
+  EXPECT_EQ(window->dropHighlight()->geometry(), window->centralWidget()->rect());
+  EXPECT_TRUE(window->dropHighlight()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+  // Moving on to another widget leaves one and enters the next: no flicker off.
+  QCoreApplication::sendEvent(window->detailContent(), &leave);
+  dragAndDrop(window->sidebar(), data.get(), false);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window->isDropTargeted());
+
+  // A selected id of no open image: both the drop zone and the outline.
+  model.setSelection({QUuid::createUuid()});
+  EXPECT_TRUE(qobject_cast<DropZoneView*>(window->detailContent())->isTargeted());
+  EXPECT_TRUE(window->dropHighlight()->isVisible());
+}
+
+TEST_F(WindowContentTest, TheModelUndoesOnTheWindowsStackFromTheFirstChange) {
+  EXPECT_NE(model.undoManager(), &window->undoManager());
+  show();
+  EXPECT_EQ(model.undoManager(), &window->undoManager());
+  addTraced({"a"});
+  EXPECT_EQ(window->undoManager().stack().count(), 1);
+  window->undoManager().undo();
+  EXPECT_TRUE(model.items().empty());
+}
+
+TEST_F(WindowContentTest, TheSplitKeepsItsLimitsAndTheInspectorFollowsTheModel) {
+  show();
+  QSplitter* split = window->splitter();
+  ASSERT_EQ(split->count(), 3);
+  EXPECT_EQ(split->widget(0)->minimumWidth(), 200);
+  EXPECT_EQ(split->widget(0)->maximumWidth(), 360);
+  EXPECT_EQ(split->widget(2)->minimumWidth(), 250);
+  EXPECT_EQ(split->widget(2)->maximumWidth(), 360);
+  EXPECT_EQ(window->centralWidget()->minimumSize(), QSize(820, 520));
+  EXPECT_TRUE(split->widget(0)->isAncestorOf(window->sidebar()));
+  EXPECT_TRUE(split->widget(2)->isAncestorOf(window->inspector()));
+
+  window->resize(300, 200);
+  EXPECT_GE(window->centralWidget()->width(), 820);
+
+  model.setShowInspector(false);
+  EXPECT_FALSE(window->inspector()->isVisibleTo(window.get()));
+  model.setShowInspector(true);
+  EXPECT_TRUE(window->inspector()->isVisibleTo(window.get()));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Sketchloom"));
+}
+
+TEST_F(WindowContentTest, TheWindowOpensAtItsRememberedSize) {
+  show();
+  EXPECT_EQ(window->size(), QSize(1100, 680));
+  window->resize(1000, 600);
+  window->close();
+  EXPECT_TRUE(settings->contains(ContentView::geometryKey()));
+
+  ContentView reopened(model, std::make_unique<FakeFileDialogs>());
+  reopened.restoreRememberedGeometry();
+  EXPECT_EQ(reopened.size(), QSize(1000, 600));
+}
+
+}  // namespace
+}  // namespace sketchloom::testing
