@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libpoppler-glib-dev
   qt6-base-dev qt6-image-formats-plugins
   desktop-file-utils dpkg-dev file
+  # The window: a font for its texts, and a virtual display for the
+  # screenshot program (tests/screens/take.sh).
+  fonts-dejavu-core xvfb xauth
 )
 
 missing=()
