@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <optional>
 
 #include <QCache>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
@@ -56,6 +58,8 @@ QImage reducedLevel(const QImage& image, double targetWidth) {
   for (double width = image.width(); width / 2 >= targetWidth && width >= 2; width /= 2) ++level;
   if (level == 0) return image;
 
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
   auto& cache = pyramidCache();
   Pyramid* pyramid = cache.object(image.cacheKey());
   if (pyramid == nullptr || int(pyramid->levels.size()) <= level) {
@@ -116,6 +120,93 @@ constexpr double markerDiameter = 5;
 constexpr double markerRingWidth = 1.2;
 constexpr double outlineWidth = 1;
 
+// Node markers stamped from small pre-drawn images: an artwork has thousands
+// of nodes, and drawing each ring as a path costs more than a whole frame.
+// One image per quarter-pixel position keeps every marker where the vector
+// drawing would put it, to an eighth of a pixel. Only for the raster engine
+// (widgets, images) under a plain scale; any other painter gets real circles.
+class MarkerStamp {
+ public:
+  static std::optional<MarkerStamp> forPainter(QPainter& painter, const QColor& accent) {
+    if (painter.paintEngine() == nullptr || painter.paintEngine()->type() != QPaintEngine::Raster)
+      return std::nullopt;
+    const QTransform device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale || device.m11() != device.m22() ||
+        !(device.m11() > 0) || device.m11() > 16)
+      return std::nullopt;
+    return MarkerStamp(painter, device, accent);
+  }
+
+  void draw(QPainter& painter, QPointF centre) {
+    const QPointF at = device_.map(centre);
+    const double qx = std::floor(at.x() * phases + 0.5);
+    const double qy = std::floor(at.y() * phases + 0.5);
+    if (!(std::abs(qx) < 1e9 && std::abs(qy) < 1e9)) return;
+    const int px = int(qx - std::floor(qx / phases) * phases);
+    const int py = int(qy - std::floor(qy / phases) * phases);
+    const QImage& image = sprites_->images[py * phases + px];
+    painter.drawImage(QPointF(std::floor(qx / phases) - sprites_->margin,
+                              std::floor(qy / phases) - sprites_->margin),
+                      image);
+  }
+
+  void finish(QPainter& painter) { painter.setWorldTransform(base_); }
+
+ private:
+  static constexpr int phases = 4;
+
+  struct Sprites {
+    double scale = 0;
+    QRgb accent = 0;
+    int margin = 0;  // device pixels from a sprite's corner to its centre's pixel
+    std::vector<QImage> images;
+  };
+
+  MarkerStamp(QPainter& painter, const QTransform& device, const QColor& accent)
+      : device_(device), base_(painter.worldTransform()) {
+    sprites_ = spritesFor(device.m11(), accent);
+    // From here on the painter draws in device pixels.
+    painter.setWorldTransform(base_ * device.inverted());
+  }
+
+  static std::shared_ptr<const Sprites> spritesFor(double scale, const QColor& accent) {
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const Sprites>> cache;
+    std::lock_guard lock(mutex);
+    for (const auto& sprites : cache)
+      if (sprites->scale == scale && sprites->accent == accent.rgba()) return sprites;
+    if (cache.size() >= 8) cache.erase(cache.begin());
+    auto made = std::make_shared<Sprites>();
+    Sprites& sprites = *made;
+    sprites.scale = scale;
+    sprites.accent = accent.rgba();
+    sprites.margin = int(std::ceil((markerDiameter + markerRingWidth) / 2 * scale)) + 1;
+    const int side = 2 * sprites.margin + 2;
+    QPen ring(accent, markerRingWidth);
+    for (int py = 0; py < phases; ++py)
+      for (int px = 0; px < phases; ++px) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter stamp(&image);
+        stamp.setRenderHint(QPainter::Antialiasing, true);
+        stamp.translate(sprites.margin + double(px) / phases, sprites.margin + double(py) / phases);
+        stamp.scale(scale, scale);
+        stamp.setBrush(Qt::white);
+        stamp.setPen(ring);
+        const double radius = markerDiameter / 2;
+        stamp.drawEllipse(QRectF(-radius, -radius, markerDiameter, markerDiameter));
+        stamp.end();
+        sprites.images.push_back(std::move(image));
+      }
+    cache.push_back(made);
+    return made;
+  }
+
+  QTransform device_;
+  QTransform base_;
+  std::shared_ptr<const Sprites> sprites_;
+};
+
 }  // namespace
 
 // ---- Backdrop
@@ -150,14 +241,13 @@ void paintCheckerboard(QPainter& painter, QSizeF size, bool isDark, double cell)
   const double lastRow = std::min(rows, std::floor(visible.bottom() / cell) + 1);
   const double firstColumn = std::max(0.0, std::floor(visible.left() / cell));
   const double lastColumn = std::min(columns, std::floor(visible.right() / cell) + 1);
-  QPainterPath squares;
+  const QColor tone = checkerboardSquareColor(isDark);
   for (double r = firstRow; r < lastRow; ++r) {
     const double parity = std::fmod(r, 2);
     double c = firstColumn;
     if (std::fmod(c, 2) != parity) ++c;
-    for (; c < lastColumn; c += 2) squares.addRect(c * cell, r * cell, cell, cell);
+    for (; c < lastColumn; c += 2) painter.fillRect(QRectF(c * cell, r * cell, cell, cell), tone);
   }
-  painter.fillPath(squares, checkerboardSquareColor(isDark));
   painter.restore();
 }
 
@@ -283,6 +373,7 @@ void paintArtwork(QPainter& painter, const ArtworkPaths& paths, const LayerFill&
     outline.setCosmetic(true);
     QPen ring(accent, markerRingWidth);
     const double radius = markerDiameter / 2;
+    std::optional<MarkerStamp> sprites = MarkerStamp::forPainter(painter, accent);
     for (const ArtworkPaths::Layer& layer : paths.layers()) {
       if (drawable) {
         const QTransform base = painter.worldTransform();
@@ -290,15 +381,22 @@ void paintArtwork(QPainter& painter, const ArtworkPaths& paths, const LayerFill&
         painter.strokePath(layer.path, outline);
         painter.setWorldTransform(base);
       }
-      painter.setBrush(Qt::white);
-      painter.setPen(ring);
+      MarkerStamp* stamp = sprites ? &*sprites : nullptr;
+      if (!stamp) {
+        painter.setBrush(Qt::white);
+        painter.setPen(ring);
+      }
       for (const QPointF& node : layer.nodes) {
         const QPointF centre = mapping.map(node);
         if (!visible.contains(centre)) continue;
-        painter.drawEllipse(
-            QRectF(centre.x() - radius, centre.y() - radius, markerDiameter, markerDiameter));
+        if (stamp)
+          stamp->draw(painter, centre);
+        else
+          painter.drawEllipse(
+              QRectF(centre.x() - radius, centre.y() - radius, markerDiameter, markerDiameter));
       }
     }
+    if (sprites) sprites->finish(painter);
   }
   painter.restore();
 }
