@@ -2,9 +2,11 @@
 // without a window. Every input is converted in memory first; the files are
 // written only when all of them converted, and never over an existing file.
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QCoreApplication>
@@ -139,7 +141,10 @@ int main(int argc, char** argv) {
   const QString suffix = model.filenameSuffix();
 
   std::vector<ConvertedFile> outputs;
-  for (const QString& path : arguments.images) {
+  // Several images are converted at once; what is printed and kept follows
+  // the order of the inputs, and the first failing one ends the run as before.
+  const auto convertOne = [&](std::size_t i) -> std::optional<ConvertedFile> {
+    const QString& path = arguments.images[qsizetype(i)];
     const QFileInfo info(path);
     const QString name = ConvertImages::inputName(info.fileName());
     std::optional<ConvertedFile> converted;
@@ -151,12 +156,27 @@ int main(int argc, char** argv) {
         converted = ConvertImages::convert(name, file.readAll(), info.suffix().toLower().toUtf8(),
                                            arguments.format, conversion, prefix, suffix);
     }
+    return converted;
+  };
+  const auto memoryOf = [&](std::size_t i) {
+    const QFileInfo info(arguments.images[qsizetype(i)]);
+    return info.isFile() ? convertMemoryEstimate(info.filePath()) : 0;
+  };
+  const auto keep = [&](std::size_t i, std::optional<ConvertedFile> converted) {
     if (!converted) {
-      printLine(stderr, ConvertImages::unreadableMessage(name));
-      return 1;
+      const QFileInfo info(arguments.images[qsizetype(i)]);
+      printLine(stderr,
+                ConvertImages::unreadableMessage(ConvertImages::inputName(info.fileName())));
+      return false;
     }
     outputs.push_back(std::move(*converted));
-  }
+    return true;
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (!convertInOrder<std::optional<ConvertedFile>>(std::size_t(arguments.images.size()), threads,
+                                                    std::size_t(1) << 30, convertOne, memoryOf,
+                                                    keep))
+    return 1;
 
   const std::filesystem::path folder = QFile::encodeName(arguments.outputDir).toStdString();
   std::vector<std::filesystem::path> written;

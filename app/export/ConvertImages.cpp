@@ -1,5 +1,7 @@
 #include "export/ConvertImages.h"
 
+#include <QImageReader>
+
 #include "export/ExportNames.h"
 #include "export/ExportRendering.h"
 #include "model/ImageDecoder.h"
@@ -30,6 +32,15 @@ std::optional<ConvertedFile> ConvertImages::convert(const QString& name, const Q
   return ConvertedFile{renderExportData(result, {}, settings.output, base.toStdString(), format),
                        exportFileName(base, format).toStdString(),
                        std::string(format.contentType())};
+}
+
+std::size_t convertMemoryEstimate(const QString& path) {
+  // The decoded bitmap, the trace's planes and work grids and the decoder's
+  // copies come to about this much per pixel on the large images measured.
+  constexpr std::size_t bytesPerPixel = 48;
+  const QSize size = QImageReader(path).size();
+  if (!size.isValid()) return 0;
+  return std::size_t(size.width()) * std::size_t(size.height()) * bytesPerPixel;
 }
 
 }  // namespace sketchloom

@@ -1,4 +1,12 @@
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 
 #include "export/ConvertImages.h"
 
@@ -19,4 +27,116 @@ TEST(ConvertImagesTest, AnInputIsNamedAfterItsFileWithoutTheLastExtension) {
 TEST(ConvertImagesTest, OffersEveryFormatButTheImageSet) {
   for (ExportFormat format : ExportFormat::allCases)
     EXPECT_EQ(ConvertImages::offers(format), format != ExportFormat::imageSet);
+}
+
+namespace {
+
+// A small PNG whose drawing depends on `seed`.
+QByteArray pngBytes(int seed) {
+  QImage image(48 + seed % 5, 40, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(30 + 20 * seed % 200, 90, 200));
+  painter.drawEllipse(QRectF(3 + seed % 7, 4, 26, 22 + seed % 9));
+  painter.setBrush(QColor(240, 160, 10));
+  painter.drawRect(QRectF(30, 5 + seed % 11, 12, 12));
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+}  // namespace
+
+// Converting at once on several threads gives the files of converting one
+// after the other, taken in input order, whatever the thread count.
+TEST(ConvertInOrderTest, GivesWhatOneAfterTheOtherGives) {
+  const ConversionSettings settings;
+  std::vector<QByteArray> inputs;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 16; ++i) {
+    inputs.push_back(pngBytes(i));
+    const auto one = ConvertImages::convert(QString("image %1").arg(i), inputs.back(), "png",
+                                            ExportFormat::svg, settings, "", "");
+    ASSERT_TRUE(one);
+    expected.push_back(std::string(one->data.begin(), one->data.end()));
+  }
+  for (const unsigned threads : {1u, 3u, 8u}) {
+    std::vector<std::string> taken;
+    const bool all = convertInOrder<std::optional<ConvertedFile>>(
+        inputs.size(), threads, std::size_t(1) << 30,
+        [&](std::size_t i) {
+          return ConvertImages::convert(QString("image %1").arg(i), inputs[i], "png",
+                                        ExportFormat::svg, settings, "", "");
+        },
+        [](std::size_t) { return std::size_t(1000); },
+        [&](std::size_t i, std::optional<ConvertedFile> file) {
+          EXPECT_EQ(i, taken.size());
+          taken.push_back(std::string(file->data.begin(), file->data.end()));
+          return true;
+        });
+    EXPECT_TRUE(all);
+    EXPECT_EQ(taken, expected) << threads << " threads";
+  }
+}
+
+// The first refused outcome ends the run: nothing after it is taken. An
+// exception comes out in its input's turn, after every earlier outcome.
+TEST(ConvertInOrderTest, StopsAtTheFirstRefusalAndThrowsInTurn) {
+  for (const unsigned threads : {1u, 4u}) {
+    std::vector<std::size_t> taken;
+    EXPECT_FALSE(convertInOrder<int>(
+        40, threads, 100, [](std::size_t i) { return int(i); }, [](std::size_t) { return 1; },
+        [&](std::size_t i, int) {
+          taken.push_back(i);
+          return i != 6;
+        }));
+    EXPECT_EQ(taken, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
+
+    taken.clear();
+    EXPECT_THROW(convertInOrder<int>(
+                     20, threads, 100,
+                     [](std::size_t i) {
+                       if (i == 9) throw std::runtime_error("no");
+                       return int(i);
+                     },
+                     [](std::size_t) { return 1; },
+                     [&](std::size_t i, int) {
+                       taken.push_back(i);
+                       return true;
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(taken.size(), 9u);
+  }
+}
+
+// Inputs whose costs together exceed the budget never run at the same time;
+// one costing more than the whole budget still runs, alone.
+TEST(ConvertInOrderTest, KeepsTheMemoryBudget) {
+  std::atomic<int> running{0}, most{0};
+  std::vector<std::size_t> taken;
+  const bool all = convertInOrder<int>(
+      24, 6, 10,
+      [&](std::size_t i) {
+        const int now = ++running;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+        volatile double spin = 0;
+        for (int k = 0; k < 20000; ++k) spin = spin + k;
+        --running;
+        return int(i);
+      },
+      [](std::size_t i) { return i == 5 ? std::size_t(50) : std::size_t(6); },
+      [&](std::size_t i, int) {
+        taken.push_back(i);
+        return true;
+      });
+  EXPECT_TRUE(all);
+  EXPECT_EQ(taken.size(), 24u);
+  EXPECT_EQ(most.load(), 1);
 }
