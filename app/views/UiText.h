@@ -100,6 +100,77 @@ inline QString sizeStripCaption(int points) { return QStringLiteral("%1 pt").arg
 
 // ===== Image list, rows, selection grid, output menus, drag chip =====
 
+// The sidebar: its placeholder, footer and context menu.
+inline QString noImagesTitle() { return QStringLiteral("No Images"); }
+inline QString noImagesDescription() {
+  return QStringLiteral("Drop images anywhere in the window, or paste one.");
+}
+// The footer's count agrees with its number: "1 image", "2 images", "0 images".
+inline QString imageCount(qsizetype count) {
+  return count == 1 ? QStringLiteral("1 image") : QStringLiteral("%1 images").arg(count);
+}
+inline QString clearImages() { return QStringLiteral("Clear"); }
+inline QString showInFileManager() { return QStringLiteral("Show in File Manager"); }
+// One clicked image: "Remove"; any other number keeps the plural noun.
+inline QString removeImages(qsizetype count) {
+  return count == 1 ? QStringLiteral("Remove") : QStringLiteral("Remove %1 Images").arg(count);
+}
+
+// A row of the sidebar.
+inline QString tracing() { return QStringLiteral("Tracing…"); }
+// The pixel size, plain digits without grouping: "4000 × 3000".
+inline QString pixelSize(int width, int height) {
+  return QStringLiteral("%1 × %2").arg(width).arg(height);
+}
+inline QString traceNeedsAttention(const QString& matchText, const QString& helpText) {
+  return QStringLiteral("Trace needs attention, ") + matchText + QStringLiteral(". ") + helpText;
+}
+inline QString usesItsOwnSettings() { return QStringLiteral("Uses its own settings"); }
+inline QString customSettings() { return QStringLiteral("Custom settings"); }
+inline QString traceFailed(const QString& reason) {
+  return QStringLiteral("Trace failed: ") + reason;
+}
+
+// The selection grid.
+inline QString selectedImagesTitle(qsizetype count) {
+  return QStringLiteral("%1 Images").arg(count);
+}
+inline QString showImage(const QString& name) { return QStringLiteral("Show ") + name; }
+inline QString removeSelected() { return QStringLiteral("Remove"); }
+
+// Copy, export and drag, named by the default format's names.
+inline QString copyLabel(const QString& clipboardName) {
+  return QStringLiteral("Copy ") + clipboardName;
+}
+inline QString copyAs(const QString& displayName) {
+  return QStringLiteral("Copy as ") + displayName;
+}
+inline QString copyAsDataURI() { return QStringLiteral("Copy as Data URI"); }
+inline QString copyHelp() {
+  return QStringLiteral("Copy in the default format, or pick another from the menu");
+}
+// One image: "Export SVG…"; any other number: "Export 3 Files…".
+inline QString exportLabel(qsizetype count, const QString& shortName) {
+  if (count == 1) return QStringLiteral("Export ") + shortName + QStringLiteral("…");
+  return QStringLiteral("Export %1 Files…").arg(count);
+}
+inline QString exportAs(const QString& displayName) {
+  return QStringLiteral("Export as ") + displayName + QStringLiteral("…");
+}
+// An image set is always written into a folder, never offered in the save dialog.
+inline QString exportAsImageSetInto() { return QStringLiteral("Export as Xcode Image Set into…"); }
+inline QString exportHelp() {
+  return QStringLiteral("Export in the default format, or pick another from the menu");
+}
+inline QString dragLabel(const QString& shortName) { return QStringLiteral("Drag ") + shortName; }
+inline QString dragHelp(const QString& displayName) {
+  return QStringLiteral("Drag into File Manager, Figma or Xcode to drop the ") + displayName +
+         QStringLiteral(" file");
+}
+inline QString dragAccessibleName(const QString& displayName) {
+  return QStringLiteral("Drag out as ") + displayName;
+}
+
 // ===== end of Image list =====
 
 // ===== Detail view, displayed SVG text, code view =====
