@@ -55,6 +55,29 @@ class DropHighlight : public QWidget {
 
 namespace {
 
+// A hairline between the panes, with the usual few pixels to grab on either
+// side of it.
+class PaneDivider : public QSplitterHandle {
+ public:
+  using QSplitterHandle::QSplitterHandle;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QColor window = palette().color(QPalette::Window);
+    const QColor line = window.lightness() < 128 ? window.darker(160) : window.darker(118);
+    painter.fillRect(rect(), line);
+  }
+};
+
+class PaneSplitter : public QSplitter {
+ public:
+  using QSplitter::QSplitter;
+
+ protected:
+  QSplitterHandle* createHandle() override { return new PaneDivider(orientation(), this); }
+};
+
 // A pane of the split with the design's width limits; the view inside fills it.
 QWidget* widthLimited(QWidget* view, int minimum, int maximum, QWidget* parent) {
   auto* host = new QWidget(parent);
@@ -83,7 +106,7 @@ ContentView::ContentView(AppModel& model, std::unique_ptr<FileDialogs> dialogs, 
   central->setMinimumSize(820, 520);
   auto* centralLayout = new QVBoxLayout(central);
   centralLayout->setContentsMargins(0, 0, 0, 0);
-  splitter_ = new QSplitter(Qt::Horizontal, central);
+  splitter_ = new PaneSplitter(Qt::Horizontal, central);
   splitter_->setChildrenCollapsible(false);
   splitter_->setHandleWidth(1);
   centralLayout->addWidget(splitter_);

@@ -111,10 +111,15 @@ void DropZoneView::changeEvent(QEvent* event) {
   if (event) QWidget::changeEvent(event);
   if (event && event->type() != QEvent::PaletteChange) return;
   // The button is the prominent one: filled in the accent colour.
-  QPalette buttonPalette = palette();
-  buttonPalette.setColor(QPalette::Button, palette().color(QPalette::Highlight));
-  buttonPalette.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
-  choose_->setPalette(buttonPalette);
+  const QColor accent = palette().color(QPalette::Highlight);
+  choose_->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 7px;"
+                     " padding: 6px 18px; }"
+                     "QPushButton:hover { background: %3; }"
+                     "QPushButton:pressed { background: %4; }"
+                     "QPushButton:focus { border: 2px solid %5; }")
+          .arg(accent.name(), palette().color(QPalette::HighlightedText).name(),
+               accent.lighter(110).name(), accent.darker(115).name(), accent.lighter(140).name()));
   QPalette messagePalette = palette();
   messagePalette.setColor(QPalette::WindowText, secondary(palette()));
   message_->setPalette(messagePalette);

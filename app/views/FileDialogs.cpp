@@ -1,17 +1,33 @@
 #include "views/FileDialogs.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QImageReader>
 #include <QSet>
+#include <QStandardPaths>
 
 #include "views/UiText.h"
 
 namespace sketchloom {
 
 namespace {
+
+// Where the next dialog opens: where the last one was left, else the
+// pictures folder, else home.
+QString& lastFolder() {
+  static QString folder;
+  return folder;
+}
+
+QString startFolder() {
+  if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir()) return lastFolder();
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+  return QDir::homePath();
+}
 
 // An open dialog in which files and folders can be chosen together: Qt's own
 // dialog takes either files or one folder, so "Open" here takes the selected
@@ -20,8 +36,10 @@ class FilesAndFoldersDialog : public QFileDialog {
  public:
   explicit FilesAndFoldersDialog(QWidget* parent)
       : QFileDialog(parent, text::addImagesDialogTitle()) {
+    setDirectory(startFolder());
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFiles);
+    setOption(QFileDialog::HideNameFilterDetails);
     QStringList patterns;
     for (const QByteArray& suffix : QImageReader::supportedImageFormats())
       patterns.append(QStringLiteral("*.") + QString::fromLatin1(suffix));
@@ -62,6 +80,8 @@ class FilesAndFoldersDialog : public QFileDialog {
 
 template <class Dialog, class Answer>
 void present(Dialog* dialog, Answer answer) {
+  QObject::connect(dialog, &QFileDialog::directoryEntered, dialog,
+                   [](const QString& folder) { lastFolder() = folder; });
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowModality(Qt::WindowModal);
   QObject::connect(dialog, &QDialog::finished, dialog,
@@ -80,6 +100,7 @@ void QtFileDialogs::chooseImages(QWidget* parent, std::function<void(QList<QUrl>
 void QtFileDialogs::chooseFolder(QWidget* parent,
                                  std::function<void(std::optional<QString>)> done) {
   auto* dialog = new QFileDialog(parent, text::exportFolderDialogTitle());
+  dialog->setDirectory(startFolder());
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly);
@@ -94,6 +115,7 @@ void QtFileDialogs::chooseSaveLocation(QWidget* parent, const QString& fileName,
                                        std::function<void(std::optional<QString>)> done) {
   Q_UNUSED(mimeType);
   auto* dialog = new QFileDialog(parent, text::saveDialogTitle());
+  dialog->setDirectory(startFolder());
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);

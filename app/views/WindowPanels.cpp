@@ -11,6 +11,7 @@
 
 #include "model/AppModel.h"
 #include "views/FileDialogs.h"
+#include "views/Icons.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -182,11 +183,15 @@ void WindowPanels::showAlert() {
   alert_ = new QMessageBox(&window_);
   alert_->setAttribute(Qt::WA_DeleteOnClose);
   alert_->setWindowModality(Qt::WindowModal);
-  alert_->setIcon(QMessageBox::Warning);
+  alert_->setIconPixmap(symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"), 44,
+                                     QColor(0xf0, 0x9a, 0x1a), alert_->devicePixelRatioF()));
   alert_->setWindowTitle(text::alertTitle());
   alert_->setText(QStringLiteral("<b>%1</b>").arg(text::alertTitle().toHtmlEscaped()));
   alert_->setTextFormat(Qt::RichText);
   alert_->setInformativeText(messageText);
+  // Room for a sentence on one line before it wraps.
+  if (auto* label = alert_->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+    label->setMinimumWidth(300);
   QPushButton* ok = alert_->addButton(text::alertOK(), QMessageBox::AcceptRole);
   alert_->setDefaultButton(ok);
   alert_->setEscapeButton(ok);

@@ -1,6 +1,7 @@
 #include "views/WindowToolbar.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -49,10 +50,43 @@ QWidget* makeSegments(QWidget* parent, const QString& title, const QString& help
     button->setAccessibleName(displayTitle(values[i]));
     button->setText(displayTitle(values[i]));
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setProperty("segment", i == 0 ? "first" : i + 1 == N ? "last" : "middle");
     layout->addWidget(button);
     group->addButton(button, int(i));
   }
   return control;
+}
+
+QColor mix(const QColor& from, const QColor& to, qreal t) {
+  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
+                          from.greenF() + (to.greenF() - from.greenF()) * t,
+                          from.blueF() + (to.blueF() - from.blueF()) * t);
+}
+
+// Segments joined into one rounded control, the chosen one tinted with the
+// accent colour so it reads as chosen in a light and a dark palette alike;
+// the checked Outlines button takes the same tint.
+QString segmentStyle(const QPalette& palette) {
+  const QColor window = palette.color(QPalette::Window);
+  const bool dark = window.lightness() < 128;
+  const QColor button = palette.color(QPalette::Button);
+  const QColor border = mix(window, palette.color(QPalette::WindowText), dark ? 0.28 : 0.22);
+  const QColor chosen = mix(button, palette.color(QPalette::Highlight), dark ? 0.55 : 0.3);
+  const QColor hover = mix(button, palette.color(QPalette::WindowText), 0.06);
+  return QStringLiteral(
+             "QToolButton[segment] { border: 1px solid %1; background: %2; padding: 3px 8px;"
+             " margin: 0; }"
+             "QToolButton[segment]:hover { background: %3; }"
+             "QToolButton[segment]:checked { background: %4; }"
+             "QToolButton[segment=\"first\"] { border-top-left-radius: 6px;"
+             " border-bottom-left-radius: 6px; }"
+             "QToolButton[segment=\"middle\"], QToolButton[segment=\"last\"] {"
+             " border-left: none; }"
+             "QToolButton[segment=\"last\"] { border-top-right-radius: 6px;"
+             " border-bottom-right-radius: 6px; }"
+             "QToolButton#outlines:checked { background: %4; border: 1px solid %1;"
+             " border-radius: 6px; }")
+      .arg(border.name(), button.name(), hover.name(), chosen.name());
 }
 
 QString compareSymbol(CompareMode mode) {
@@ -117,6 +151,7 @@ WindowToolbar::WindowToolbar(AppModel& model, QWidget* parent) : QToolBar(parent
                          QStringLiteral("point.topleft.down.to.point.bottomright.curvepath"),
                          text::outlinesHelp(keyText(outlinesKeys())));
   outlines_->setCheckable(true);
+  outlines_->setObjectName(QStringLiteral("outlines"));
   addWidget(outlines_);
   connect(outlines_, &QToolButton::clicked, this,
           [this](bool checked) { model_.setShowOutlines(checked); });
@@ -140,6 +175,12 @@ WindowToolbar::WindowToolbar(AppModel& model, QWidget* parent) : QToolBar(parent
   connect(&model_, &AppModel::itemsChanged, this, &WindowToolbar::watchResults);
   showModel();
   watchResults();
+  setStyleSheet(segmentStyle(palette()));
+}
+
+void WindowToolbar::changeEvent(QEvent* event) {
+  QToolBar::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) setStyleSheet(segmentStyle(palette()));
 }
 
 QAbstractButton* WindowToolbar::compareButton(CompareMode mode) const {

@@ -42,6 +42,9 @@ class WindowToolbar : public QToolBar {
   QToolButton* exportAllButton() const { return exportAll_; }
   QToolButton* inspectorButton() const { return inspector_; }
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void showModel();
   void updateExportAll();

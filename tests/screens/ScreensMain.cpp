@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QSettings>
@@ -87,6 +88,25 @@ QRect visibleArea() {
   return area;
 }
 
+// Xvfb has no window manager: give every dialog the edge and shadow a desktop
+// would draw, so it reads as a window above the main one.
+void frameDialogs(QPixmap& picture, const QRect& area, const QWidget* mainWindow) {
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (!widget->isVisible() || widget == mainWindow || widget->windowType() == Qt::Popup ||
+        widget->windowType() == Qt::ToolTip)
+      continue;
+    const QRectF frame = QRectF(widget->frameGeometry().translated(-area.topLeft()));
+    for (int i = 1; i <= 8; ++i) {
+      painter.setPen(QPen(QColor(0, 0, 0, 26 - 3 * i), 1));
+      painter.drawRoundedRect(frame.adjusted(-i, -i + 2, i, i + 2), 4 + i, 4 + i);
+    }
+    painter.setPen(QPen(widget->palette().color(QPalette::Window).darker(170), 1));
+    painter.drawRect(frame.adjusted(-0.5, -0.5, 0.5, 0.5));
+  }
+}
+
 void closeEverything() {
   for (int round = 0; round < 5; ++round) {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
@@ -122,8 +142,8 @@ int run(const QString& outDir, const QString& only) {
       ScreenContext::settle(350);
       const QRect area = visibleArea();
       QScreen* display = QGuiApplication::primaryScreen();
-      const QPixmap picture =
-          display->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+      QPixmap picture = display->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+      frameDialogs(picture, area, &app.window());
       const QString path = QDir(outDir).filePath(screen.name + QStringLiteral(".png"));
       if (picture.save(path)) {
         std::printf("%s\n", qPrintable(path));

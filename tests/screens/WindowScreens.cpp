@@ -73,7 +73,11 @@ ScreenRegistrar savePreset("window-save-preset", [](ScreenContext& s) {
 });
 
 ScreenRegistrar imagePicker("window-image-picker", [](ScreenContext& s) {
+  // The picker opens in the home folder: make that the samples.
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", SKETCHLOOM_EXAMPLES_DIR);
   s.model.setShowingImporter(true);
+  qputenv("HOME", home);
   ScreenContext::settle(500);
 });
 
