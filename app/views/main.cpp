@@ -1,5 +1,7 @@
 // sketchloom [IMAGE...]: opens the window with the given images, or hands them
 // to the window that is already open and ends.
+#include <cstdio>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include "views/AppDelegate.h"
 #include "views/SingleInstance.h"
 #include "views/SketchloomApp.h"
+#include "views/UiText.h"
 
 using namespace sketchloom;
 
@@ -37,7 +40,16 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("sketchloom"));
   QApplication::setQuitOnLastWindowClosed(true);
 
-  const QList<QUrl> files = fileArguments(QApplication::arguments());
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"))) {
+    std::printf("%s\n", qPrintable(text::commandLineUsage()));
+    return 0;
+  }
+  if (arguments.contains(QStringLiteral("--version"))) {
+    std::printf("Sketchloom %s\n", SKETCHLOOM_VERSION);
+    return 0;
+  }
+  const QList<QUrl> files = fileArguments(arguments);
   const QString socketName = SingleInstance::standardSocketName();
   if (SingleInstance::forward(socketName, files)) return 0;
 
