@@ -150,7 +150,9 @@ class MarkerStamp {
                       image);
   }
 
-  void finish(QPainter& painter) { painter.setWorldTransform(base_); }
+  // Markers are drawn between enter and leave, in device pixels.
+  void enter(QPainter& painter) const { painter.setWorldTransform(base_ * device_.inverted()); }
+  void leave(QPainter& painter) const { painter.setWorldTransform(base_); }
 
  private:
   static constexpr int phases = 4;
@@ -165,8 +167,6 @@ class MarkerStamp {
   MarkerStamp(QPainter& painter, const QTransform& device, const QColor& accent)
       : device_(device), base_(painter.worldTransform()) {
     sprites_ = spritesFor(device.m11(), accent);
-    // From here on the painter draws in device pixels.
-    painter.setWorldTransform(base_ * device.inverted());
   }
 
   static std::shared_ptr<const Sprites> spritesFor(double scale, const QColor& accent) {
@@ -382,7 +382,9 @@ void paintArtwork(QPainter& painter, const ArtworkPaths& paths, const LayerFill&
         painter.setWorldTransform(base);
       }
       MarkerStamp* stamp = sprites ? &*sprites : nullptr;
-      if (!stamp) {
+      if (stamp) {
+        stamp->enter(painter);
+      } else {
         painter.setBrush(Qt::white);
         painter.setPen(ring);
       }
@@ -395,8 +397,8 @@ void paintArtwork(QPainter& painter, const ArtworkPaths& paths, const LayerFill&
           painter.drawEllipse(
               QRectF(centre.x() - radius, centre.y() - radius, markerDiameter, markerDiameter));
       }
+      if (stamp) stamp->leave(painter);
     }
-    if (sprites) sprites->finish(painter);
   }
   painter.restore();
 }

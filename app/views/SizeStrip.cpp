@@ -105,11 +105,14 @@ void SizeStrip::paintEvent(QPaintEvent*) {
           paintArtwork(cellPainter, *artwork_, fill_, target.translated(cellPadding, cellPadding),
                        false, accent);
       }
-      QPainterPath shape;
-      shape.addRoundedRect(area, cornerRadius, cornerRadius);
+      // Erase the corners outside the rounded shape.
+      QPainterPath corners;
+      corners.setFillRule(Qt::OddEvenFill);
+      corners.addRect(area);
+      corners.addRoundedRect(area, cornerRadius, cornerRadius);
       cellPainter.setRenderHint(QPainter::Antialiasing, true);
-      cellPainter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-      cellPainter.fillPath(shape, Qt::black);
+      cellPainter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+      cellPainter.fillPath(corners, Qt::black);
     }
     painter.drawImage(bounds.topLeft(), cell);
 

@@ -68,7 +68,8 @@ TEST_F(ZoomControlsTest, ButtonsStepTheViewport) {
 }
 
 TEST_F(ZoomControlsTest, HelpTexts) {
-  EXPECT_EQ(controls.fitButton()->toolTip(), QStringLiteral("Zoom to fit (double-click a preview)"));
+  EXPECT_EQ(controls.fitButton()->toolTip(),
+            QStringLiteral("Zoom to fit (double-click a preview)"));
   EXPECT_TRUE(controls.zoomInButton()->toolTip().isEmpty());
   EXPECT_TRUE(controls.toolTip().startsWith(QStringLiteral("Pinch, Ctrl-scroll or use ")));
   EXPECT_EQ(controls.zoomInButton()->accessibleName(), QStringLiteral("Zoom In"));
@@ -111,6 +112,11 @@ TEST(SizeStripTest, CellsShowTheArtworkOnTheirBackdrop) {
     // The padding of 6 points shows the backdrop.
     EXPECT_EQ(filled.pixel(cell.left() + 3, cell.center().y()), lightBackdropColor().rgb()) << i;
   }
+  // Rounded corners: no backdrop in a cell's very corner.
+  const QRect first = strip.cellBounds(0);
+  EXPECT_NE(filled.pixel(first.topLeft()), lightBackdropColor().rgb());
+  EXPECT_EQ(filled.pixel(first.left() + 3, first.top() + 3), lightBackdropColor().rgb());
+
   // The cells stand on one line, 18 points apart, smallest first.
   EXPECT_EQ(strip.cellBounds(0).bottom(), strip.cellBounds(4).bottom());
   EXPECT_GE(strip.cellBounds(1).left() - strip.cellBounds(0).right() - 1, 18);

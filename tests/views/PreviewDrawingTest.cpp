@@ -12,6 +12,7 @@
 
 #include "views/PainterPathSink.h"
 #include "views/PreviewDrawing.h"
+#include "views/VectorView.h"
 
 namespace sketchloom {
 namespace {
@@ -364,6 +365,50 @@ TEST(PreviewDrawingTest, PainterPathOfContoursIsEvenOdd) {
   EXPECT_TRUE(path.contains(QPointF(2, 2)));
   EXPECT_FALSE(path.contains(QPointF(10, 10)));
   EXPECT_TRUE(painterPath({}).isEmpty());
+}
+
+// Markers are stamped in device pixels; a widget inside a window paints
+// with an offset that must not move them.
+TEST(PreviewDrawingTest, MarkersShowInAWidgetAwayFromTheWindowOrigin) {
+  QWidget window;
+  window.resize(120, 120);
+  auto* view = new VectorView(&window);
+  view->setGeometry(30, 40, 80, 60);
+  QPalette palette = view->palette();
+  palette.setColor(QPalette::Highlight, Qt::blue);
+  view->setPalette(palette);
+  view->setArtwork(makeArtworkPaths(Artwork{10, 10, {layer({square(0, 0, 10, true)})}}));
+  view->setFill([](const TracedLayer&) { return QColor(Qt::transparent); });
+  view->setShowOutlines(true);
+  view->setArtworkRect(QRectF(10, 10, 40, 40));
+  window.show();
+  const QImage image = window.grab().toImage();
+  // The corner (10, 10) of the view is (40, 50) in the window.
+  EXPECT_EQ(image.pixel(40, 50), QColor(Qt::white).rgb());
+  EXPECT_GT(image.pixelColor(42, 50).blue(), 150);
+}
+
+// On a screen with two pixels per point, outlines and markers keep their
+// size in points.
+TEST(PreviewDrawingTest, OutlinesAndMarkersOnADenseScreen) {
+  const auto paths = makeArtworkPaths(Artwork{10, 10, {layer({square(0, 0, 10, true)})}});
+  QImage image(120, 120, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  image.setDevicePixelRatio(2);
+  {
+    QPainter painter(&image);
+    paintArtwork(
+        painter, *paths, [](const TracedLayer&) { return QColor(Qt::transparent); },
+        QRectF(10, 10, 40, 40), true, accent);
+  }
+  // In pixels: the corner at (20, 20), the marker 10 across, the outline 2 wide.
+  EXPECT_EQ(image.pixel(20, 20), QColor(Qt::white).rgb());
+  EXPECT_EQ(image.pixel(21, 21), QColor(Qt::white).rgb());
+  EXPECT_GT(image.pixelColor(24, 20).blue(), 100);
+  EXPECT_EQ(image.pixelColor(28, 28).alpha(), 0);
+  EXPECT_GT(image.pixelColor(60, 20).blue(), 200);
+  EXPECT_GT(image.pixelColor(60, 19).blue() + image.pixelColor(60, 21).blue(), 200);
+  EXPECT_EQ(image.pixelColor(60, 23).alpha(), 0);
 }
 
 }  // namespace
