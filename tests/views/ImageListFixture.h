@@ -30,6 +30,13 @@ inline TraceResult twoSquareResult() {
                       TracedLayer{"#0000ff", {0, 0, 255}, {square(10, 10, 8)}, 1, std::nullopt}}};
 }
 
+// Records what the file manager was asked to show.
+class RevealRecorder final : public FileRevealer {
+ public:
+  void reveal(const QStringList& paths) override { revealed.push_back(paths); }
+  std::vector<QStringList> revealed;
+};
+
 class ImageListFixture : public ModelFixture {
  protected:
   ImageListFixture() : dragFolder(QDir(temporary.path()).filePath(QStringLiteral("Drag"))) {
