@@ -134,6 +134,23 @@ void BM_OriginalPane(benchmark::State& state) {
 }
 BENCHMARK(BM_OriginalPane)->ArgName("zoom")->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 
+// The first reduced paint of an image, which makes its halvings once; later
+// paints reuse them.
+void BM_FirstReducedPaint(benchmark::State& state) {
+  const Sample& sample = largest();
+  QImage target = pane();
+  const QRectF rect = imageRect(sample.image, 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QImage fresh = sample.image.copy();  // a new image: nothing cached for it
+    state.ResumeTiming();
+    QPainter painter(&target);
+    painter.setClipRect(target.rect());
+    paintBitmap(painter, fresh, rect);
+  }
+}
+BENCHMARK(BM_FirstReducedPaint)->Unit(benchmark::kMillisecond);
+
 // The checkerboard alone, under every pane.
 void BM_Backdrop(benchmark::State& state) {
   QImage target = pane();
