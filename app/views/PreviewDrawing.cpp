@@ -277,6 +277,9 @@ BitmapInterpolation bitmapInterpolation(int imageWidth, double rectWidth) {
 
 void paintBitmap(QPainter& painter, const QImage& image, const QRectF& rect) {
   if (image.isNull() || !(rect.width() > 0 && rect.height() > 0)) return;
+  if (!std::isfinite(rect.left()) || !std::isfinite(rect.top()) || !std::isfinite(rect.width()) ||
+      !std::isfinite(rect.height()))
+    return;
   const QRectF visible = visibleBounds(painter).intersected(rect);
   if (visible.isEmpty()) return;
 

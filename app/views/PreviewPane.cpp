@@ -246,6 +246,8 @@ const QString& PreviewPane::title() const { return header_->title; }
 void PreviewPane::setTitle(const QString& title) {
   if (title == header_->title) return;
   header_->title = title;
+  // The header is drawn, not made of labels; name the pane for assistive tools.
+  setAccessibleName(title);
   header_->relayout();
 }
 
@@ -254,6 +256,7 @@ const QString& PreviewPane::subtitle() const { return header_->subtitle; }
 void PreviewPane::setSubtitle(const QString& subtitle) {
   if (subtitle == header_->subtitle) return;
   header_->subtitle = subtitle;
+  setAccessibleDescription(subtitle);
   header_->relayout();
 }
 
