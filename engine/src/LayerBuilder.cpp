@@ -25,7 +25,7 @@ namespace {
 
 // Planes and work grids of layers being outlined at the same time may hold
 // this much memory beyond the trace's own planes.
-constexpr std::size_t kOutlineMemoryBudget = std::size_t(256) << 20;
+constexpr std::size_t kOutlineMemoryBudget = std::size_t(96) << 20;
 
 // Below this many work-grid points a trace outlines on the caller's thread:
 // starting workers would cost more than it saves.
@@ -279,6 +279,7 @@ std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& o
 std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
                                 const Parallelism& threads, const CancelToken& cancel,
                                 ForegroundAlpha* foreground) {
+  const PlaneBuffer::Session session;
   std::optional<ForegroundAlpha> alpha = foregroundAlpha(bitmap, cancel);
   if (!alpha) return {};
   std::vector<TracedLayer> result = Builder(bitmap, options, scale, *alpha, cancel, threads).run();

@@ -1,6 +1,7 @@
 #include "PlaneBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -9,6 +10,8 @@
 
 #include "PlaneMemory.h"
 
+#include <sys/mman.h>
+
 namespace sketchloom {
 
 namespace {
@@ -16,18 +19,32 @@ namespace {
 // Smaller buffers are left to malloc, which keeps them warm by itself.
 constexpr std::size_t kPooledBytes = std::size_t(256) << 10;
 
-// What the store keeps at most between uses.
+// What the store keeps at most while traces run, and once none does: a
+// trace's planes serve its later colours and levels, but blocks of a large
+// image kept after it would only add to the next image's memory.
 constexpr std::size_t kKeptBytes = std::size_t(192) << 20;
+constexpr std::size_t kIdleKeptBytes = std::size_t(32) << 20;
 
 struct Block {
   float* data;
   std::size_t capacity;  // in floats
 };
 
+// Pooled blocks are mapped and unmapped directly: through malloc, a freed
+// block of a few megabytes would stay in an arena of whichever thread made
+// it, counted against the process long after the trace.
+void release(const Block& b) {
+  if (b.capacity * sizeof(float) < kPooledBytes) {
+    std::free(b.data);
+    return;
+  }
+  munmap(b.data, b.capacity * sizeof(float));
+}
+
 class Store {
  public:
   ~Store() {
-    for (const Block& b : free_) std::free(b.data);
+    for (const Block& b : free_) release(b);
   }
 
   // The smallest kept block of at least `count` values. On a miss the blocks
@@ -49,27 +66,49 @@ class Store {
       dropped.swap(free_);
       kept_ = 0;
     }
-    for (const Block& b : dropped) std::free(b.data);
+    for (const Block& b : dropped) release(b);
     return false;
+  }
+
+  void enter() {
+    std::lock_guard lock(mutex_);
+    ++users_;
+  }
+
+  void leave() {
+    std::vector<Block> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      if (--users_ > 0) return;
+      std::sort(free_.begin(), free_.end(),
+                [](const Block& a, const Block& b) { return a.capacity < b.capacity; });
+      while (kept_ > kIdleKeptBytes) {
+        dropped.push_back(free_.back());
+        kept_ -= free_.back().capacity * sizeof(float);
+        free_.pop_back();
+      }
+    }
+    for (const Block& b : dropped) release(b);
   }
 
   void give(Block block) {
     const std::size_t bytes = block.capacity * sizeof(float);
     {
       std::lock_guard lock(mutex_);
-      if (kept_ + bytes <= kKeptBytes) {
+      if (kept_ + bytes <= (users_ > 0 ? kKeptBytes : kIdleKeptBytes)) {
         free_.push_back(block);
         kept_ += bytes;
         return;
       }
     }
-    std::free(block.data);
+    release(block);
   }
 
  private:
   std::mutex mutex_;
   std::vector<Block> free_;
   std::size_t kept_ = 0;
+  int users_ = 0;
 };
 
 Store& store() {
@@ -78,30 +117,41 @@ Store& store() {
 }
 
 Block allocate(std::size_t count) {
-  if (count > std::size_t(-1) / sizeof(float) - hugePageSize) throw std::bad_alloc();
+  if (count > std::size_t(-1) / sizeof(float) - 2 * hugePageSize) throw std::bad_alloc();
   const std::size_t bytes = std::max<std::size_t>(count * sizeof(float), 1);
-  void* p = nullptr;
-  std::size_t capacity = count;
-  if (bytes >= 2 * hugePageSize) {
-    const std::size_t rounded = (bytes + hugePageSize - 1) / hugePageSize * hugePageSize;
-    p = std::aligned_alloc(hugePageSize, rounded);
-    if (p) adviseHugePages(p, rounded);
-    capacity = rounded / sizeof(float);
-  } else {
-    p = std::malloc(bytes);
+  if (bytes < kPooledBytes) {
+    void* p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    return {static_cast<float*>(p), count};
   }
-  if (!p) throw std::bad_alloc();
-  return {static_cast<float*>(p), capacity};
+  const std::size_t page = bytes >= 2 * hugePageSize ? hugePageSize : std::size_t(4096);
+  const std::size_t rounded = (bytes + page - 1) / page * page;
+  // Room to start on a huge page boundary; the slack on both sides goes.
+  const std::size_t mapped = rounded + (page > 4096 ? page : 0);
+  void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  auto begin = reinterpret_cast<std::uintptr_t>(p);
+  const std::uintptr_t aligned = (begin + page - 1) & ~(std::uintptr_t(page) - 1);
+  if (aligned > begin) munmap(p, aligned - begin);
+  const std::uintptr_t end = begin + mapped;
+  if (end > aligned + rounded)
+    munmap(reinterpret_cast<void*>(aligned + rounded), end - aligned - rounded);
+  if (page > 4096) adviseHugePages(reinterpret_cast<void*>(aligned), rounded);
+  return {reinterpret_cast<float*>(aligned), rounded / sizeof(float)};
 }
 
 }  // namespace
+
+PlaneBuffer::Session::Session() { store().enter(); }
+
+PlaneBuffer::Session::~Session() { store().leave(); }
 
 PlaneBuffer::~PlaneBuffer() {
   if (!data_) return;
   if (capacity_ * sizeof(float) >= kPooledBytes)
     store().give({data_, capacity_});
   else
-    std::free(data_);
+    release({data_, capacity_});
 }
 
 PlaneBuffer::PlaneBuffer(PlaneBuffer&& other) noexcept

@@ -13,6 +13,16 @@ namespace sketchloom {
 
 class PlaneBuffer {
  public:
+  // While a session is open the store keeps more; the last one to close
+  // gives back all but a little.
+  class Session {
+   public:
+    Session();
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+  };
+
   PlaneBuffer() = default;
   ~PlaneBuffer();
   PlaneBuffer(PlaneBuffer&& other) noexcept;
