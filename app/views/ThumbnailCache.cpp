@@ -40,6 +40,10 @@ void ThumbnailCache::finish(const Key& key, const QImage& picture) {
 
 void ThumbnailCache::forget(const QUuid& id) { slots_.remove(id); }
 
+void ThumbnailCache::keepOnly(const QSet<QUuid>& ids) {
+  slots_.removeIf([&ids](const auto& entry) { return !ids.contains(entry.key()); });
+}
+
 int ThumbnailCache::pendingCount() const {
   int count = 0;
   for (const auto& image : slots_)

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
@@ -44,6 +45,8 @@ class ThumbnailCache : public QObject {
   // Drops the image's pictures and abandons its jobs: their pictures are
   // thrown away when they arrive.
   void forget(const QUuid& id);
+  // Forgets every image but these.
+  void keepOnly(const QSet<QUuid>& ids);
 
   // Whether anything of the image is kept or being made.
   bool holds(const QUuid& id) const { return slots_.contains(id); }
