@@ -174,6 +174,35 @@ TEST(PreviewDrawingTest, EnlargedBitmapShowsTheRightPixelsWhereverItIsClipped) {
     }
 }
 
+TEST(PreviewDrawingTest, ReducedBitmapShowsTheRightPixelsWhereverItIsClipped) {
+  // A gradient, red along x and green along y, reduced to 3/4 (from the
+  // image itself) and to 3/10 (from a halving of it), seen whole and through
+  // a small window: every pixel shows the colour of the image point under
+  // its centre.
+  QImage image(400, 300, QImage::Format_RGBA8888_Premultiplied);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      image.setPixelColor(x, y, QColor(x * 255 / 399, y * 255 / 299, 0));
+  for (double scale : {0.75, 0.3}) {
+    for (const QPointF origin : {QPointF(0, 0), QPointF(-37.5, -21)}) {
+      const QRectF rect(origin, QSizeF(400 * scale, 300 * scale));
+      QImage view = canvas(60, 50);
+      {
+        QPainter painter(&view);
+        paintBitmap(painter, image, rect);
+      }
+      for (int y = 2; y < 48; ++y)
+        for (int x = 2; x < 58; ++x) {
+          const double u = (x + 0.5 - origin.x()) / scale - 0.5;
+          const double v = (y + 0.5 - origin.y()) / scale - 0.5;
+          const QColor c = view.pixelColor(x, y);
+          ASSERT_NEAR(c.red(), u * 255 / 399, 3) << scale << " at " << x << "," << y;
+          ASSERT_NEAR(c.green(), v * 255 / 299, 3) << scale << " at " << x << "," << y;
+        }
+    }
+  }
+}
+
 // ---- Artwork
 
 Contour square(double left, double top, double side, bool clockwise) {
