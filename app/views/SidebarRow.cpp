@@ -1,5 +1,7 @@
 #include "views/SidebarRow.h"
 
+#include <cmath>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -81,8 +83,10 @@ SidebarRow::Layout SidebarRow::layout(const QStyleOptionViewItem& option,
   const int badges = (attention ? 1 : 0) + (custom ? 1 : 0) + (failed ? 1 : 0);
   const int badgesWidth = badges * (badgeSide + badgeSpacing);
   const QString name = index.data(Qt::DisplayRole).toString();
-  const int nameWidth =
-      std::max(0, std::min(title.horizontalAdvance(name), right - left + 1 - badgesWidth));
+  // Rounded up, so a name that fits is never elided by a fraction of a pixel.
+  const int fullWidth =
+      int(std::ceil(QFontMetricsF(titleFont(option)).horizontalAdvance(name))) + 1;
+  const int nameWidth = std::max(0, std::min(fullWidth, right - left + 1 - badgesWidth));
   layout.name = QRect(left, top, nameWidth, title.height());
   int x = layout.name.right() + 1 + badgeSpacing;
   const int badgeTop = top + (title.height() - badgeSide) / 2;
