@@ -274,6 +274,21 @@ SegmentedControl::SegmentedControl(const QStringList& titles, QWidget* parent)
     auto* button = new QPushButton(titles[i], this);
     button->setCheckable(true);
     button->setFocusPolicy(Qt::TabFocus);
+    // One rounded bar divided into segments; the chosen one in the accent
+    // colour, so it reads at a glance in light and dark palettes alike.
+    const QString corners =
+        (i == 0 ? QStringLiteral("border-top-left-radius: 5px; border-bottom-left-radius: 5px;")
+                : QString()) +
+        (i == titles.size() - 1
+             ? QStringLiteral("border-top-right-radius: 5px; border-bottom-right-radius: 5px;")
+             : QStringLiteral("border-right: none;"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid palette(mid); padding: 3px 10px;"
+                       " background: palette(button); color: palette(button-text); %1 }"
+                       "QPushButton:checked { background: palette(highlight);"
+                       " color: palette(highlighted-text); }"
+                       "QPushButton:disabled { color: palette(mid); }")
+            .arg(corners));
     group_->addButton(button, i);
     layout->addWidget(button);
   }

@@ -44,7 +44,6 @@ QPixmap symbolPixmap(const QString& name, const QWidget* widget) {
 }  // namespace
 
 InspectorView::InspectorView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model) {
-  setMinimumWidth(260);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   scrollArea_ = new QScrollArea(this);
@@ -91,11 +90,12 @@ void InspectorView::buildScopeSection(QVBoxLayout* form) {
 
   scopeHeader_ = new QWidget;
   scopeHeader_->setObjectName(QStringLiteral("scopeHeader"));
-  auto* header = new QHBoxLayout(scopeHeader_);
+  // The pane is narrow: the label takes the full width, and its button sits
+  // on the trailing side below it rather than squeezing it into a column.
+  auto* header = new QGridLayout(scopeHeader_);
   header->setContentsMargins(0, 0, 0, 0);
-  auto* label = new QGridLayout;
-  label->setHorizontalSpacing(6);
-  label->setVerticalSpacing(1);
+  header->setHorizontalSpacing(6);
+  header->setVerticalSpacing(2);
   scopeIcon_ = new QLabel(scopeHeader_);
   scopeIcon_->setAlignment(Qt::AlignCenter);
   scopeTitle_ = new QLabel(scopeHeader_);
@@ -106,18 +106,17 @@ void InspectorView::buildScopeSection(QVBoxLayout* form) {
   scopeCount_->setWordWrap(true);
   useCaptionFont(scopeCount_);
   useSecondaryText(scopeCount_);
-  label->addWidget(scopeIcon_, 0, 0, Qt::AlignTop);
-  label->addWidget(scopeTitle_, 0, 1);
-  label->addWidget(scopeCount_, 1, 1);
-  label->setColumnStretch(1, 1);
-  header->addLayout(label, 1);
+  header->addWidget(scopeIcon_, 0, 0, Qt::AlignTop);
+  header->addWidget(scopeTitle_, 0, 1);
+  header->addWidget(scopeCount_, 1, 1);
+  header->setColumnStretch(1, 1);
 
   customizeButton_ = new QPushButton(ui::customizeThisImage(), scopeHeader_);
   customizeButton_->setObjectName(QStringLiteral("customizeButton"));
   revertButton_ = new QPushButton(ui::revertToGlobal(), scopeHeader_);
   revertButton_->setObjectName(QStringLiteral("revertButton"));
-  header->addWidget(customizeButton_, 0, Qt::AlignVCenter);
-  header->addWidget(revertButton_, 0, Qt::AlignVCenter);
+  header->addWidget(customizeButton_, 2, 1, Qt::AlignRight);
+  header->addWidget(revertButton_, 2, 1, Qt::AlignRight);
   connect(customizeButton_, &QPushButton::clicked, this, &InspectorView::customizeSelectedImage);
   connect(revertButton_, &QPushButton::clicked, this, &InspectorView::revertToGlobal);
   section->addRow(scopeHeader_);
