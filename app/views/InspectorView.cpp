@@ -144,6 +144,10 @@ void InspectorView::buildScopeSection(QVBoxLayout* form) {
   presetActions_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
   presetActions_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   presetMenu_ = new QMenu(presetActions_);
+  connect(presetMenu_->addAction(ui::saveCurrentSettingsAsPreset()), &QAction::triggered, this,
+          [this] { model_.beginSavePreset(); });
+  deletePresetAction_ = presetMenu_->addAction(QString());
+  connect(deletePresetAction_, &QAction::triggered, this, &InspectorView::deleteMatchingPreset);
   presetActions_->setMenu(presetMenu_);
 
   presets->addWidget(presetLabel);
@@ -282,12 +286,11 @@ void InspectorView::syncPresets() {
   }
   presetPicker_->setCurrentIndex(presetPicker_->findData(selectedPresetID()));
 
-  presetMenu_->clear();
-  connect(presetMenu_->addAction(ui::saveCurrentSettingsAsPreset()), &QAction::triggered, this,
-          [this] { model_.beginSavePreset(); });
-  if (matching && !matching->isBuiltin())
-    connect(presetMenu_->addAction(ui::deletePreset(matching->name)), &QAction::triggered, this,
-            &InspectorView::deleteMatchingPreset);
+  // The items stay; deleting one while it is being triggered (deleting a
+  // preset updates this menu) would pull it from under the menu.
+  const bool deletable = matching && !matching->isBuiltin();
+  deletePresetAction_->setText(deletable ? ui::deletePreset(matching->name) : QString());
+  deletePresetAction_->setVisible(deletable);
 }
 
 void InspectorView::syncLayersSection() {

@@ -20,6 +20,7 @@
 #include "sketchloom/Options.h"
 
 class QAbstractButton;
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -112,6 +113,7 @@ class InspectorView : public QWidget {
   QComboBox* presetPicker_ = nullptr;
   QToolButton* presetActions_ = nullptr;
   QMenu* presetMenu_ = nullptr;
+  QAction* deletePresetAction_ = nullptr;
 
   // Tracing.
   SegmentedControl* style_ = nullptr;

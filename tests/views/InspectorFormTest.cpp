@@ -30,12 +30,12 @@ class InspectorFormTest : public InspectorFixture {
   QStringList menuTitles() {
     QStringList titles;
     for (QAction* action : find<QToolButton>("presetActions")->menu()->actions())
-      titles << action->text();
+      if (action->isVisible()) titles << action->text();
     return titles;
   }
   QAction* menuAction(const QString& title) {
     for (QAction* action : find<QToolButton>("presetActions")->menu()->actions())
-      if (action->text() == title) return action;
+      if (action->isVisible() && action->text() == title) return action;
     return nullptr;
   }
   static ConversionSettings withThresholdOf(double threshold) {
