@@ -75,8 +75,10 @@ QImage reducedLevel(const QImage& image, double targetWidth) {
       built->levels.push_back(std::move(half));
     }
     const QImage result = built->levels[level];
+    // Halvings too large for the budget are dropped by the cache at once and
+    // made again next time.
     const qint64 cost = std::max<qint64>(built->bytes, 1);
-    if (!cache.insert(image.cacheKey(), built.release(), cost)) return result;
+    cache.insert(image.cacheKey(), built.release(), cost);
     return result;
   }
   return pyramid->levels[level];
@@ -115,7 +117,7 @@ std::shared_ptr<const ArtworkPaths> cachedPaths(const ArtworkKey& key, Make make
   return paths;
 }
 
-// One node marker, centred on `centre` in device-independent coordinates.
+// Outlines and node markers, in points on screen whatever the scale.
 constexpr double markerDiameter = 5;
 constexpr double markerRingWidth = 1.2;
 constexpr double outlineWidth = 1;
