@@ -1,8 +1,11 @@
 // The main window's own states: empty, one and several images, a drop
 // hovering, the alert, the Save Preset prompt and the image picker.
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include "ScreenRegistry.h"
 #include "model/AppModel.h"
@@ -73,11 +76,16 @@ ScreenRegistrar savePreset("window-save-preset", [](ScreenContext& s) {
 });
 
 ScreenRegistrar imagePicker("window-image-picker", [](ScreenContext& s) {
-  // The picker opens in the home folder: make that the samples.
-  const QByteArray home = qgetenv("HOME");
-  qputenv("HOME", SKETCHLOOM_EXAMPLES_DIR);
+  // The picker opens in the home folder: make that a copy of the samples, so
+  // nothing the dialog remembers lands in the repository.
+  static QTemporaryDir home;
+  const QDir examples(QStringLiteral(SKETCHLOOM_EXAMPLES_DIR));
+  for (const QString& name : examples.entryList({QStringLiteral("*.png")}, QDir::Files))
+    QFile::copy(examples.filePath(name), QDir(home.path()).filePath(name));
+  const QByteArray savedHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
   s.model.setShowingImporter(true);
-  qputenv("HOME", home);
+  qputenv("HOME", savedHome);
   ScreenContext::settle(500);
 });
 
