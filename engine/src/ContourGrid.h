@@ -1,8 +1,10 @@
 #pragma once
 
-// Pieces shared by the smooth and the pixel-exact outlines: the threshold as a
-// plane level, the rectangle a plane's interesting values live in, the blur
-// passes and the loop tracer that works on a window of the work grid.
+// The plane helpers both outline styles use (the threshold as a plane level,
+// whether a plane fits its size, the rectangle its interesting values live
+// in) and the pieces of the smooth style alone: the blur passes, the row
+// ranges they keep and the loop tracer that works on a window of the work
+// grid.
 
 #include <algorithm>
 #include <cfloat>
@@ -113,6 +115,11 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
 // Returns the columns outside which the output is 0.
 ColumnRange blurColumn(std::span<const float* const> rows, std::span<const ColumnRange> ranges,
                        float* out, std::int64_t count, std::span<const float> taps);
+
+// Where `level` lies between grid values `from` and `to`, as a fraction of the
+// edge from `from`, in 32-bit floats; the tracer and edgePoint both use it, so
+// their points agree to the bit.
+inline float crossing(float from, float to, float level) { return (level - from) / (to - from); }
 
 // A rectangle of the work grid: width × height values, row-major, whose first
 // value is the global grid point (left, top).

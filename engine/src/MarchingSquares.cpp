@@ -173,12 +173,11 @@ class LoopTracer {
     if (side == bottom) ++r;
     const std::int64_t k = r * w_.width + c;
     const float v = w_.values[k];
-    if (side == top || side == bottom) {
-      const float t = (level_ - v) / (w_.values[k + 1] - v);
-      return {double(c + w_.left) + double(t), double(r + w_.top)};
-    }
-    const float t = (level_ - v) / (w_.values[k + w_.width] - v);
-    return {double(c + w_.left), double(r + w_.top) + double(t)};
+    if (side == top || side == bottom)
+      return {double(c + w_.left) + double(crossing(v, w_.values[k + 1], level_)),
+              double(r + w_.top)};
+    return {double(c + w_.left),
+            double(r + w_.top) + double(crossing(v, w_.values[k + w_.width], level_))};
   }
 
   // Follows the segments from the start segment's second edge, through the
@@ -276,12 +275,9 @@ Vec edgePoint(std::int64_t edge, int width, std::span<const float> grid, float l
   if (width < 1 || edge < 0 || next >= std::int64_t(grid.size())) return {NAN, NAN};
   const std::int64_t c = k % width, r = k / width;
   const float v = grid[std::size_t(k)];
-  if (edge % 2 == 0) {
-    const float t = (level - v) / (grid[std::size_t(k + 1)] - v);
-    return {double(c) + double(t), double(r)};
-  }
-  const float t = (level - v) / (grid[std::size_t(k + width)] - v);
-  return {double(c), double(r) + double(t)};
+  if (edge % 2 == 0)
+    return {double(c) + double(contour::crossing(v, grid[std::size_t(k + 1)], level)), double(r)};
+  return {double(c), double(r) + double(contour::crossing(v, grid[std::size_t(k + width)], level))};
 }
 
 std::vector<PointLoop> traceLoops(std::span<const float> grid, int width, int height, float level,
