@@ -84,18 +84,23 @@ void FileMenu::rebuildRecentRows() {
   QStringList key;
   for (const RecentImages::Entry& entry : recent.entries())
     key << entry.path << recent.menuTitle(entry.path);
-  if (key == recentKey_ && (!recentRows_.empty() || key.isEmpty())) return;
-  recentKey_ = key;
-
-  removeRows(*openRecent_, recentRows_);
-  for (const RecentImages::Entry& entry : recent.entries()) {
-    auto* row = new QAction(menuText(recent.menuTitle(entry.path)), openRecent_);
-    connect(row, &QAction::triggered, this, [this, entry] {
-      model_.openRecent(entry.path, entry.bookmark);
-      emit acted();
-    });
-    openRecent_->insertAction(recentDivider_, row);
-    recentRows_.push_back(row);
+  if (key != recentKey_) {
+    recentKey_ = key;
+    removeRows(*openRecent_, recentRows_);
+    for (const RecentImages::Entry& entry : recent.entries()) {
+      auto* row = new QAction(menuText(recent.menuTitle(entry.path)), openRecent_);
+      // The entry is looked up again when chosen: its bookmark may be newer.
+      connect(row, &QAction::triggered, this, [this, path = entry.path] {
+        for (const RecentImages::Entry& current : model_.recentImages().entries()) {
+          if (current.path != path) continue;
+          model_.openRecent(current.path, current.bookmark);
+          break;
+        }
+        emit acted();
+      });
+      openRecent_->insertAction(recentDivider_, row);
+      recentRows_.push_back(row);
+    }
   }
   // "Clear Menu" and its divider exist only while there is something to clear.
   recentDivider_->setVisible(!recentRows_.empty());

@@ -264,8 +264,21 @@ void SettingsView::rebuildFolders() {
     }
     // Before the closing stretch.
     sections_->insertWidget(sections_->count() - 1, folders_);
+    // Shown now rather than by the layout later, so the height counts it.
+    folders_->show();
   }
   fitHeight();
+}
+
+void SettingsView::showEvent(QShowEvent* event) {
+  // The style and fonts are final only now.
+  fitHeight();
+  QWidget::showEvent(event);
+}
+
+void SettingsView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitHeight();
 }
 
 void SettingsView::fitHeight() {

@@ -37,6 +37,10 @@ class SettingsView : public QWidget {
   // Brings the command-line instructions to the user's attention.
   void showConverterHelp();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
  private:
   QGroupBox* addSection(const QString& title);
   QLabel* addCaption(QVBoxLayout& layout, const QString& text);

@@ -186,9 +186,16 @@ void TraceMenu::refresh() {
 void TraceMenu::rebuildPresetRows() {
   QStringList key;
   for (const Preset& preset : model_.userPresets()) key << preset.id << preset.name;
-  if (key == userPresetsKey_) return;
-  userPresetsKey_ = key;
+  if (key != userPresetsKey_) {
+    userPresetsKey_ = key;
+    rebuildUserPresetRows();
+  }
+  // The divider between the built-in and the user's presets exists only
+  // while there are user presets.
+  userPresetsDivider_->setVisible(!userPresetRows_.empty());
+}
 
+void TraceMenu::rebuildUserPresetRows() {
   for (QAction* row : userPresetRows_) {
     std::erase_if(presetRows_, [row](const auto& entry) { return entry.first == row; });
     presetGroup_->removeAction(row);
@@ -206,9 +213,6 @@ void TraceMenu::rebuildPresetRows() {
     userPresetRows_.push_back(row);
     presetRows_.emplace_back(row, preset.id);
   }
-  // The divider between the built-in and the user's presets exists only
-  // while there are user presets.
-  userPresetsDivider_->setVisible(!userPresetRows_.empty());
 }
 
 }  // namespace sketchloom

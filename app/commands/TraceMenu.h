@@ -27,6 +27,7 @@ class TraceMenu : public CommandMenu {
   using Field = std::function<double&(ConversionSettings&)>;
   Stepper addSettingStepper(QMenu& parent, const SettingStepper& stepper, Field field);
   void rebuildPresetRows();
+  void rebuildUserPresetRows();
 
   QMenu* presets_ = nullptr;
   QActionGroup* presetGroup_ = nullptr;

@@ -14,6 +14,11 @@
 #include "ModelFixture.h"
 #include "commands/AppCommands.h"
 
+// Readable lists of titles in failure messages.
+inline void PrintTo(const QStringList& list, std::ostream* out) {
+  *out << '[' << list.join(QStringLiteral(" | ")).toStdString() << ']';
+}
+
 namespace sketchloom::testing {
 
 class MenuFixture : public ModelFixture {
