@@ -246,21 +246,22 @@ void SettingsView::rebuildFolders() {
   const QStringList& folders = model_.folderAccess().folders();
   if (!folders.isEmpty()) {
     folders_ = new QGroupBox(text::settings::foldersSection(), this);
-    auto* form = new QFormLayout(folders_);
+    auto* rows = new QVBoxLayout(folders_);
     const QString home = QDir::homePath();
     const int iconSize = style()->pixelMetric(QStyle::PM_SmallIconSize);
     for (const QString& path : folders) {
-      auto* label = new QWidget(folders_);
-      auto* labelLayout = new QHBoxLayout(label);
-      labelLayout->setContentsMargins(0, 0, 0, 0);
-      auto* icon = new QLabel(label);
+      // The path takes the room the button leaves.
+      auto* row = new QHBoxLayout;
+      auto* icon = new QLabel(folders_);
       icon->setPixmap(symbolIcon(QStringLiteral("folder")).pixmap(iconSize, iconSize));
-      labelLayout->addWidget(icon);
-      labelLayout->addWidget(new MiddleElidedLabel(abbreviatedPath(path, home), label), 1);
+      row->addWidget(icon);
+      row->addWidget(new MiddleElidedLabel(abbreviatedPath(path, home), folders_), 1);
       auto* forget = new QPushButton(t::forget(), folders_);
+      forget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
       connect(forget, &QPushButton::clicked, this,
               [this, path] { model_.folderAccess().removeFolder(path); });
-      form->addRow(label, forget);
+      row->addWidget(forget);
+      rows->addLayout(row);
     }
     // Before the closing stretch.
     sections_->insertWidget(sections_->count() - 1, folders_);
