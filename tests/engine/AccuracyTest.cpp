@@ -160,6 +160,44 @@ TEST(AccuracyTest, BandsGiveTheSamePixelsAsOnePicture) {
   }
 }
 
+namespace {
+
+Vec shifted(Vec p, double dx, double dy) { return Vec{p.x + dx, p.y + dy}; }
+
+// The layers moved by (dx, dy), for drawing a part of a picture on its own.
+std::vector<TracedLayer> shifted(std::vector<TracedLayer> layers, double dx, double dy) {
+  for (TracedLayer& l : layers)
+    for (Contour& contour : l.contours) {
+      contour.start = shifted(contour.start, dx, dy);
+      for (Segment& segment : contour.segments) {
+        segment.to = shifted(segment.to, dx, dy);
+        segment.c1 = shifted(segment.c1, dx, dy);
+        segment.c2 = shifted(segment.c2, dx, dy);
+      }
+    }
+  return layers;
+}
+
+// A slanted band and a curve that both cross the line `seam` (a column when
+// `across` is x, a row otherwise) at a slant, half transparent over opaque,
+// so every pixel along their edges near the seam is partly covered.
+std::vector<TracedLayer> slantedOver(int seam, bool acrossX, int thickness) {
+  auto at = [acrossX](double along, double across) {
+    return acrossX ? Vec{along, across} : Vec{across, along};
+  };
+  const double s = seam;
+  const double t = thickness;
+  Contour band{at(s - 40.3, 0),
+               {Segment::line(at(s - 10.7, 0)), Segment::line(at(s + 37.2, t)),
+                Segment::line(at(s + 9.9, t)), Segment::line(at(s - 40.3, 0))}};
+  Contour curve{at(s - 25.5, t * 0.9),
+                {Segment::curve(at(s - 5, -t), at(s + 12, 2 * t), at(s + 30.25, t * 0.1)),
+                 Segment::line(at(s + 3.5, t * 0.95)), Segment::line(at(s - 25.5, t * 0.9))}};
+  return {layer({200, 40, 10}, {band}), layer({10, 90, 250}, {curve}, 0.6)};
+}
+
+}  // namespace
+
 TEST(AccuracyTest, SidesBeyondCairosLimitAreMeasured) {
   struct Case {
     int width, height;
@@ -176,6 +214,79 @@ TEST(AccuracyTest, SidesBeyondCairosLimitAreMeasured) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->pixels[image->pixels.size() - 1], 255);
     EXPECT_EQ(image->pixels[image->pixels.size() - 4], 30);
+  }
+}
+
+TEST(AccuracyTest, TheSeamAtCairosLimitDrawsAsTheHalvesApart) {
+  // Cairo draws at most 32767 pixels a side, so the picture is drawn in tiles
+  // that meet there. Shapes that cross the seam at a slant must come out as
+  // the two halves do when each is drawn on its own picture.
+  constexpr int seam = 32767;
+  for (const bool acrossX : {true, false}) {
+    SCOPED_TRACE(acrossX ? "seam is a column" : "seam is a row");
+    const int thickness = 24;
+    const int length = 40000;
+    const int width = acrossX ? length : thickness;
+    const int height = acrossX ? thickness : length;
+    const std::vector<TracedLayer> layers = slantedOver(seam, acrossX, thickness);
+    const auto whole = Accuracy::render(layers, width, height);
+    const auto before = Accuracy::render(layers, acrossX ? seam : width, acrossX ? height : seam);
+    const auto after =
+        Accuracy::render(shifted(layers, acrossX ? -seam : 0, acrossX ? 0 : -seam),
+                         acrossX ? length - seam : width, acrossX ? height : length - seam);
+    ASSERT_TRUE(whole && before && after);
+
+    const auto pixel = [](const RGBAImage& image, int x, int y) {
+      const std::uint8_t* p = &image.pixels[(std::size_t(y) * image.width + x) * 4];
+      return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+             p[3];
+    };
+    int covered = 0;
+    int partial = 0;
+    for (int along = seam - 60; along < seam + 60; ++along) {
+      for (int across = 0; across < thickness; ++across) {
+        const int x = acrossX ? along : across;
+        const int y = acrossX ? across : along;
+        const bool first = along < seam;
+        const std::uint32_t apart =
+            first ? pixel(*before, x, y)
+                  : pixel(*after, acrossX ? x - seam : x, acrossX ? y : y - seam);
+        ASSERT_EQ(pixel(*whole, x, y), apart) << "at " << x << ", " << y;
+        const std::uint32_t alpha = apart & 255;
+        covered += alpha != 0;
+        partial += alpha != 0 && alpha != 255;
+      }
+    }
+    // The shapes do reach across: covered and antialiased pixels on both sides.
+    EXPECT_GT(covered, 200);
+    EXPECT_GT(partial, 40);
+
+    // Measuring against the halves drawn apart as the original finds them
+    // equal; a misplaced tile would show as differences along the seam.
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    std::vector<float> r(n), g(n), b(n), a(n);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const int along = acrossX ? x : y;
+        const bool first = along < seam;
+        const RGBAImage& part = first ? *before : *after;
+        const int px = first || !acrossX ? x : x - seam;
+        const int py = first || acrossX ? y : y - seam;
+        const std::uint8_t* p = &part.pixels[(std::size_t(py) * part.width + px) * 4];
+        const std::size_t i = std::size_t(y) * width + x;
+        a[i] = p[3];
+        if (p[3] == 0) continue;
+        // Straight colour, as the measure un-premultiplies what it draws.
+        const float scale = 255.0f / float(p[3]);
+        r[i] = float(p[0]) * scale;
+        g[i] = float(p[1]) * scale;
+        b[i] = float(p[2]) * scale;
+      }
+    const ImageBitmap original(width, height, r, g, b, a);
+    const AccuracyReport report =
+        Accuracy::measure(resultOf(width, height, layers), original, a, true);
+    EXPECT_EQ(report.score, 1.0);
+    EXPECT_FALSE(report.hasColorMismatch);
   }
 }
 
