@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "PlaneMemory.h"
 #include "sketchloom/CairoPath.h"
@@ -25,6 +26,12 @@ constexpr std::size_t kBandBytes = std::size_t(4) << 20;
 // 255 × √3 as a 32-bit float: the largest possible colour distance.
 constexpr float kMaxDistance = 441.67294f;
 
+// False for a Cairo failure; Cairo's out-of-memory becomes std::bad_alloc.
+bool succeeded(cairo_status_t status) {
+  if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+  return status == CAIRO_STATUS_SUCCESS;
+}
+
 struct SurfaceDeleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -38,9 +45,9 @@ bool renderTile(const std::vector<TracedLayer>& layers, int left, int top, int w
                 std::uint32_t* data, int stride, const CancelToken& cancel) {
   std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
       reinterpret_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, width, height, stride));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return false;
+  if (!succeeded(cairo_surface_status(surface.get()))) return false;
   std::unique_ptr<cairo_t, ContextDeleter> cr(cairo_create(surface.get()));
-  if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return false;
+  if (!succeeded(cairo_status(cr.get()))) return false;
   cairo_translate(cr.get(), -double(left), -double(top));
   cairo_set_fill_rule(cr.get(), CAIRO_FILL_RULE_EVEN_ODD);
   CairoPathSink sink(cr.get());
@@ -52,13 +59,13 @@ bool renderTile(const std::vector<TracedLayer>& layers, int left, int top, int w
     cairo_fill(cr.get());
   }
   cairo_surface_flush(surface.get());
-  return cairo_status(cr.get()) == CAIRO_STATUS_SUCCESS;
+  return succeeded(cairo_status(cr.get()));
 }
 
-}  // namespace
-
-bool renderRows(const std::vector<TracedLayer>& layers, int width, int top, int rows,
-                std::uint32_t* argb, const CancelToken& cancel) {
+// The rows of renderRows; Cairo running out of memory throws std::bad_alloc
+// like any other allocation, so that the callers tell it from a cancellation.
+bool drawRows(const std::vector<TracedLayer>& layers, int width, int top, int rows,
+              std::uint32_t* argb, const CancelToken& cancel) {
   if (width <= 0 || rows <= 0 || argb == nullptr) return false;
   const std::size_t rowWords = std::size_t(width);
   if (rowWords * 4 > std::size_t(INT32_MAX)) return false;
@@ -76,25 +83,9 @@ bool renderRows(const std::vector<TracedLayer>& layers, int width, int top, int 
   return true;
 }
 
-std::optional<RGBAImage> render(const std::vector<TracedLayer>& layers, int width, int height,
-                                const CancelToken& cancel) {
-  if (width <= 0 || height <= 0) return std::nullopt;
-  const std::size_t n = std::size_t(width) * std::size_t(height);
-  std::vector<std::uint32_t> argb(n);
-  if (!renderRows(layers, width, 0, height, argb.data(), cancel)) return std::nullopt;
-  RGBAImage image{width, height, std::vector<std::uint8_t>(n * 4)};
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t w = argb[i];
-    std::uint8_t* p = &image.pixels[i * 4];
-    p[0] = (w >> 16) & 255;
-    p[1] = (w >> 8) & 255;
-    p[2] = w & 255;
-    p[3] = w >> 24;
-  }
-  return image;
-}
-
-AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
+// The measurement against a foreground plane; throws std::bad_alloc when the
+// memory runs out.
+AccuracyReport compare(const TraceResult& result, const ImageBitmap& original,
                        std::span<const float> foreground, bool hasRealAlpha,
                        const CancelToken& cancel) {
   const int width = original.width();
@@ -135,7 +126,7 @@ AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
                                           std::vector<std::uint8_t>(rowWords, 0)};
     for (int bandTop = 0; bandTop < height; bandTop += bandRows) {
       const int rows = std::min(bandRows, height - bandTop);
-      if (!renderRows(result.layers, width, bandTop, rows, band.data(), cancel)) return {};
+      if (!drawRows(result.layers, width, bandTop, rows, band.data(), cancel)) return {};
       if (cancel.isCancelled()) return {};
       for (int r = 0; r < rows; ++r) {
         if (cancel.isCancelled()) return {};
@@ -191,21 +182,85 @@ AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
   return report;
 }
 
-}  // namespace sketchloom::Accuracy
-
-namespace sketchloom::Accuracy {
-
-AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
-                       const CancelToken& cancel) {
+AccuracyReport keyAndCompare(const TraceResult& result, const ImageBitmap& original,
+                             const CancelToken& cancel) {
   const std::optional<ForegroundAlpha> foreground = ColorLayers::foregroundAlpha(original, cancel);
   if (!foreground) return {};
-  return measure(result, original, foreground->alpha, foreground->hasRealAlpha, cancel);
+  return compare(result, original, foreground->alpha, foreground->hasRealAlpha, cancel);
+}
+
+// Runs one measurement as an entry: an image too large for the memory left
+// gives the empty report, as a cancelled measure does, instead of ending the
+// whole program.
+template <class Work>
+AccuracyReport guarded(const CancelToken& cancel, WorkStatus* status, Work work) {
+  try {
+    AccuracyReport report = work();
+    // A report with difference values is never partial; only an empty one
+    // may have been cancelled.
+    if (status)
+      *status = report.hasDifference() || !cancel.isCancelled() ? WorkStatus::finished
+                                                                : WorkStatus::cancelled;
+    return report;
+  } catch (const std::bad_alloc&) {
+    if (status) *status = WorkStatus::outOfMemory;
+    return {};
+  }
+}
+
+}  // namespace
+
+bool renderRows(const std::vector<TracedLayer>& layers, int width, int top, int rows,
+                std::uint32_t* argb, const CancelToken& cancel) {
+  try {
+    return drawRows(layers, width, top, rows, argb, cancel);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+std::optional<RGBAImage> render(const std::vector<TracedLayer>& layers, int width, int height,
+                                const CancelToken& cancel) {
+  if (width <= 0 || height <= 0) return std::nullopt;
+  try {
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    std::vector<std::uint32_t> argb(n);
+    if (!drawRows(layers, width, 0, height, argb.data(), cancel)) return std::nullopt;
+    RGBAImage image{width, height, std::vector<std::uint8_t>(n * 4)};
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t w = argb[i];
+      std::uint8_t* p = &image.pixels[i * 4];
+      p[0] = (w >> 16) & 255;
+      p[1] = (w >> 8) & 255;
+      p[2] = w & 255;
+      p[3] = w >> 24;
+    }
+    return image;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
-                       const ForegroundAlpha& foreground, const CancelToken& cancel) {
-  if (foreground.alpha.size() != original.pixelCount()) return measure(result, original, cancel);
-  return measure(result, original, foreground.alpha, foreground.hasRealAlpha, cancel);
+                       std::span<const float> foreground, bool hasRealAlpha,
+                       const CancelToken& cancel, WorkStatus* status) {
+  return guarded(cancel, status,
+                 [&] { return compare(result, original, foreground, hasRealAlpha, cancel); });
+}
+
+AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
+                       const CancelToken& cancel, WorkStatus* status) {
+  return guarded(cancel, status, [&] { return keyAndCompare(result, original, cancel); });
+}
+
+AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
+                       const ForegroundAlpha& foreground, const CancelToken& cancel,
+                       WorkStatus* status) {
+  return guarded(cancel, status, [&] {
+    if (foreground.alpha.size() != original.pixelCount())
+      return keyAndCompare(result, original, cancel);
+    return compare(result, original, foreground.alpha, foreground.hasRealAlpha, cancel);
+  });
 }
 
 }  // namespace sketchloom::Accuracy

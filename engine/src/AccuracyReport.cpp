@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 
 #include "sketchloom/Accuracy.h"
 
@@ -42,19 +43,27 @@ std::string AccuracyReport::helpText() const {
              : "How closely the traced shapes and colors reproduce the original's pixels.";
 }
 
-std::optional<RGBAImage> AccuracyReport::differenceImage(int width, int height) const {
+std::optional<RGBAImage> AccuracyReport::differenceImage(int width, int height,
+                                                         WorkStatus* status) const {
+  if (status) *status = WorkStatus::finished;
   if (width <= 0 || height <= 0) return std::nullopt;
   const std::size_t n = std::size_t(width) * std::size_t(height);
   if (n != difference.size()) return std::nullopt;
-  RGBAImage image{width, height, std::vector<std::uint8_t>(n * 4, 0)};
-  for (std::size_t i = 0; i < n; ++i) {
-    const float v = difference[i];
-    const float limited = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
-    const auto b = std::uint8_t(limited * 255.0f);
-    image.pixels[i * 4] = b;
-    image.pixels[i * 4 + 3] = b;
+  try {
+    RGBAImage image{width, height, std::vector<std::uint8_t>(n * 4, 0)};
+    for (std::size_t i = 0; i < n; ++i) {
+      const float v = difference[i];
+      const float limited = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
+      const auto b = std::uint8_t(limited * 255.0f);
+      image.pixels[i * 4] = b;
+      image.pixels[i * 4 + 3] = b;
+    }
+    return image;
+  } catch (const std::bad_alloc&) {
+    // No overlay rather than the end of the program.
+    if (status) *status = WorkStatus::outOfMemory;
+    return std::nullopt;
   }
-  return image;
 }
 
 }  // namespace sketchloom

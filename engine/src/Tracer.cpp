@@ -1,6 +1,7 @@
 #include "sketchloom/Tracer.h"
 
 #include <algorithm>
+#include <new>
 
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/ForegroundAlpha.h"
@@ -15,16 +16,30 @@ TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options,
 }
 
 TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const CancelToken& cancel,
-                  ForegroundAlpha* foreground) {
+                  ForegroundAlpha* foreground, WorkStatus* status) {
   TraceResult result{bitmap.width(), bitmap.height(), {}};
   if (foreground) *foreground = {};
-  if (cancel.isCancelled()) return result;
-  // The builder gave every layer its id before this drops the empty ones, so
-  // "#rrggbb-2" may stand without "#rrggbb".
-  for (TracedLayer& layer : ColorLayers::layers(
-           bitmap, options, workScale(bitmap.width(), bitmap.height()), cancel, foreground)) {
-    if (!layer.contours.empty()) result.layers.push_back(std::move(layer));
+  try {
+    if (!cancel.isCancelled()) {
+      // The builder gave every layer its id before this drops the empty ones,
+      // so "#rrggbb-2" may stand without "#rrggbb".
+      for (TracedLayer& layer : ColorLayers::layers(
+               bitmap, options, workScale(bitmap.width(), bitmap.height()), cancel, foreground)) {
+        if (!layer.contours.empty()) result.layers.push_back(std::move(layer));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // An image too large for the memory left gives the empty result, as a
+    // cancelled trace does, instead of ending the whole program.
+    result.layers = {};
+    if (foreground) *foreground = {};
+    if (status) *status = WorkStatus::outOfMemory;
+    return result;
   }
+  // A result with layers is never partial; only an empty one may be cancelled.
+  if (status)
+    *status = !result.layers.empty() || !cancel.isCancelled() ? WorkStatus::finished
+                                                              : WorkStatus::cancelled;
   return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AddressSpaceLimit.h"
 #include "sketchloom/Accuracy.h"
 #include "sketchloom/ForegroundAlpha.h"
 
@@ -380,4 +381,46 @@ TEST(AccuracyTest, AHandedForegroundGivesTheSameReport) {
   EXPECT_EQ(Accuracy::measure(result, original, *foreground), keyed);
   EXPECT_EQ(Accuracy::measure(result, original, ForegroundAlpha{}), keyed);
   EXPECT_EQ(Accuracy::measure(result, original, CancelToken::cancelled()), AccuracyReport{});
+}
+
+namespace {
+
+// In a forked child: measures, renders and draws the difference map of a
+// 3000-pixel square with a few megabytes of address space to spare (its
+// planes of 36 MB each always ask the system for fresh memory). Exits 0 when
+// each gave its empty answer and said it ran out of memory.
+[[noreturn]] void measureWithoutMemory() {
+  const int side = 3000;
+  const ImageBitmap original = filled(side, side, {30, 60, 90});
+  const TraceResult result = resultOf(side, side, {layer({30, 60, 90}, {rect(0, 0, 700, 900)})});
+  AccuracyReport measured;
+  measured.difference.assign(std::size_t(side) * side, 0.5f);
+  sketchloom::testing::limitAddressSpace(std::size_t(4) << 20);
+
+  WorkStatus keyed = WorkStatus::finished;
+  const AccuracyReport report = Accuracy::measure(result, original, {}, &keyed);
+  if (keyed != WorkStatus::outOfMemory || report != AccuracyReport{}) ::_exit(2);
+  WorkStatus drawn = WorkStatus::finished;
+  if (measured.differenceImage(side, side, &drawn) || drawn != WorkStatus::outOfMemory) ::_exit(3);
+  if (Accuracy::render(result.layers, side, side)) ::_exit(4);
+  ::_exit(0);
+}
+
+}  // namespace
+
+TEST(AccuracyTest, RunningOutOfMemoryGivesTheEmptyReportInsteadOfEndingTheProgram) {
+  if (!sketchloom::testing::addressSpaceLimitsWork)
+    GTEST_SKIP() << "address-space limits need no sanitizer";
+  EXPECT_EXIT(measureWithoutMemory(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(AccuracyTest, TheStatusTellsACancelledMeasureFromAFinishedOne) {
+  const ImageBitmap original = filled(30, 20, {0, 0, 200});
+  const TraceResult result = resultOf(30, 20, {layer({0, 0, 200}, {rect(0, 0, 30, 20)})});
+  WorkStatus status = WorkStatus::outOfMemory;
+  EXPECT_TRUE(Accuracy::measure(result, original, {}, &status).hasDifference());
+  EXPECT_EQ(status, WorkStatus::finished);
+  EXPECT_FALSE(
+      Accuracy::measure(result, original, CancelToken::cancelled(), &status).hasDifference());
+  EXPECT_EQ(status, WorkStatus::cancelled);
 }

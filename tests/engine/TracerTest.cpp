@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AddressSpaceLimit.h"
 #include "sketchloom/Accuracy.h"
 #include "sketchloom/ForegroundAlpha.h"
 #include "sketchloom/Tracer.h"
@@ -31,7 +32,7 @@ ImageBitmap painted(int width, int height, const std::function<Pixel(int x, int 
       b[i] = clear ? 0 : p.b;
       a[i] = p.a;
     }
-  return ImageBitmap(width, height, r, g, b, a);
+  return ImageBitmap(width, height, std::move(r), std::move(g), std::move(b), std::move(a));
 }
 
 bool inside(int x, int y, int x0, int y0, int x1, int y1) {
@@ -273,5 +274,68 @@ TEST(TracerTest, CancelledAnywhereGivesNoLayers) {
       }
       ASSERT_EQ(result, (TraceResult{24, 24, {}})) << k;
     }
+  }
+}
+
+TEST(TracerTest, TheStatusTellsACancelledTraceFromAnEmptyOne) {
+  const ImageBitmap square = painted(24, 24, [](int x, int y) {
+    return inside(x, y, 4, 4, 20, 20) ? Pixel{255, 0, 0, 255} : kClear;
+  });
+  const ImageBitmap transparent = painted(24, 24, [](int, int) { return kClear; });
+  struct Case {
+    const char* name;
+    const ImageBitmap& bitmap;
+    CancelToken cancel;
+    WorkStatus status;
+    std::size_t layers;
+  } cases[] = {
+      {"traced", square, {}, WorkStatus::finished, 1},
+      {"nothing to trace", transparent, {}, WorkStatus::finished, 0},
+      {"cancelled before", square, CancelToken::cancelled(), WorkStatus::cancelled, 0},
+      {"cancelled inside", square, CancelToken::afterPolls(3), WorkStatus::cancelled, 0},
+  };
+  for (const Case& c : cases) {
+    WorkStatus status = WorkStatus::outOfMemory;
+    const TraceResult result = Tracer::trace(c.bitmap, {}, c.cancel, nullptr, &status);
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(result.layers.size(), c.layers) << c.name;
+  }
+}
+
+namespace {
+
+// In a forked child: traces a 3000-pixel square of two colours with a few
+// megabytes of address space to spare (its planes of 36 MB each always ask
+// the system for fresh memory), then, with the limit lifted, a small image.
+// Exits 0 when the first trace ran out of memory and gave the empty result,
+// and the engine traced normally afterwards.
+[[noreturn]] void traceWithoutMemory(const ImageBitmap& bitmap, bool pixelExact) {
+  const int side = bitmap.width();
+  ForegroundAlpha foreground;
+  WorkStatus status = WorkStatus::finished;
+  sketchloom::testing::limitAddressSpace(std::size_t(4) << 20);
+  const TraceResult starved = Tracer::trace(bitmap, style(pixelExact), {}, &foreground, &status);
+  const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ::setrlimit(RLIMIT_AS, &unlimited);
+  if (status != WorkStatus::outOfMemory) ::_exit(2);
+  if (starved != TraceResult{side, side, {}} || !foreground.alpha.empty()) ::_exit(3);
+  const ImageBitmap small = painted(40, 40, [](int x, int y) {
+    return inside(x, y, 5, 5, 30, 30) ? Pixel{200, 30, 30, 255} : kClear;
+  });
+  const TraceResult fed = Tracer::trace(small, style(pixelExact), {}, nullptr, &status);
+  ::_exit(status == WorkStatus::finished && fed.layers.size() == 1 ? 0 : 4);
+}
+
+}  // namespace
+
+TEST(TracerTest, RunningOutOfMemoryGivesTheEmptyResultInsteadOfEndingTheProgram) {
+  if (!sketchloom::testing::addressSpaceLimitsWork)
+    GTEST_SKIP() << "address-space limits need no sanitizer";
+  const ImageBitmap bitmap = painted(3000, 3000, [](int x, int y) {
+    return inside(x, y, 100, 150, 900, 1000) ? Pixel{200, 30, 30, 255} : Pixel{20, 20, 220, 255};
+  });
+  for (const bool pixelExact : {false, true}) {
+    SCOPED_TRACE(pixelExact ? "pixel exact" : "smooth");
+    EXPECT_EXIT(traceWithoutMemory(bitmap, pixelExact), ::testing::ExitedWithCode(0), "");
   }
 }

@@ -12,6 +12,7 @@
 #include "sketchloom/CancelToken.h"
 #include "sketchloom/Geometry.h"
 #include "sketchloom/ImageBitmap.h"
+#include "sketchloom/WorkStatus.h"
 
 namespace sketchloom {
 
@@ -40,32 +41,39 @@ struct AccuracyReport {
   std::string helpText() const;
 
   // Pure red whose opacity is the difference; absent when the size does not
-  // fit the difference values.
-  std::optional<RGBAImage> differenceImage(int width, int height) const;
+  // fit the difference values or the memory for the image is not there
+  // (`status`, when not null, tells the latter).
+  std::optional<RGBAImage> differenceImage(int width, int height,
+                                           WorkStatus* status = nullptr) const;
 };
 
 namespace Accuracy {
 
-// Keys the original itself; a cancelled call gives the empty report.
+// Every measure gives the empty report (score 0, no difference values) when
+// cancelled and when it runs out of memory; nothing is thrown. `status`, when
+// not null, tells how the work ended.
+
+// Keys the original itself.
 AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
-                       const CancelToken& cancel = {});
+                       const CancelToken& cancel = {}, WorkStatus* status = nullptr);
 
 // The same with the foreground alpha the trace already computed. A foreground
 // that does not fit the original (one left empty by a cancelled trace, say)
 // is computed afresh.
 AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
-                       const ForegroundAlpha& foreground, const CancelToken& cancel = {});
+                       const ForegroundAlpha& foreground, const CancelToken& cancel = {},
+                       WorkStatus* status = nullptr);
 
 // The measurement itself, against a foreground plane of the original's size
 // (0...255 per pixel) and whether that plane is the image's own alpha.
 AccuracyReport measure(const TraceResult& result, const ImageBitmap& original,
                        std::span<const float> foreground, bool hasRealAlpha,
-                       const CancelToken& cancel = {});
+                       const CancelToken& cancel = {}, WorkStatus* status = nullptr);
 
 // The layers drawn with Cairo (ARGB32, even-odd, default antialiasing) into
 // width × height premultiplied RGBA pixels, transparent where nothing is
 // drawn. Absent when cancelled, when a side is not positive or when Cairo
-// fails.
+// or the memory fails.
 std::optional<RGBAImage> render(const std::vector<TracedLayer>& layers, int width, int height,
                                 const CancelToken& cancel = {});
 
