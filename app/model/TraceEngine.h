@@ -28,6 +28,10 @@ struct TraceOutcome {
   AccuracyOutcome measured;
 };
 
+// Running out of memory is told apart from cancellation by std::bad_alloc:
+// both calls throw it when the image is too large for the memory available
+// (a difference map that does not fit is just left absent). The trace item
+// catches it on the worker and shows the image as failed.
 class TraceEngine {
  public:
   virtual ~TraceEngine() = default;

@@ -1,5 +1,6 @@
 #include "model/TraceItem.h"
 
+#include <new>
 #include <stop_token>
 #include <utility>
 
@@ -200,22 +201,34 @@ void TraceItem::startTraceWorker(const std::shared_ptr<TraceRun>& run) {
                                         cancel = CancelToken(run->stop.get_token()), run,
                                         self = QPointer<TraceItem>(this),
                                         limiter = QPointer<TraceWorkLimiter>(limiter_)]() mutable {
-    std::optional<TraceOutcome> outcome = engine->trace(bitmap, options, cancel);
+    std::optional<TraceOutcome> outcome;
+    bool outOfMemory = false;
+    // An exception leaving a pool thread would end the whole program.
+    try {
+      outcome = engine->trace(bitmap, options, cancel);
+    } catch (const std::bad_alloc&) {
+      outcome.reset();
+      outOfMemory = true;
+    }
     postToGuiThread([run = std::move(run), self = std::move(self), limiter = std::move(limiter),
-                     outcome = std::move(outcome)]() mutable {
+                     outcome = std::move(outcome), outOfMemory]() mutable {
       // The permit goes back whatever becomes of the outcome, also when
       // the item is gone.
       if (run->permit == TraceRun::Permit::held) {
         run->permit = TraceRun::Permit::none;
         if (limiter) limiter->release();
       }
-      if (self) self->applyTraceOutcome(run, std::move(outcome));
+      if (self) self->applyTraceOutcome(run, std::move(outcome), outOfMemory);
     });
   });
 }
 
+QString TraceItem::outOfMemoryReason() {
+  return QStringLiteral("The image is too large to trace with the memory available.");
+}
+
 void TraceItem::applyTraceOutcome(const std::shared_ptr<TraceRun>& run,
-                                  std::optional<TraceOutcome> outcome) {
+                                  std::optional<TraceOutcome> outcome, bool outOfMemory) {
   const auto finished = std::move(run->finished);
   run->finished = nullptr;
   // A newer request or a cancellation owns the state now.
@@ -224,12 +237,22 @@ void TraceItem::applyTraceOutcome(const std::shared_ptr<TraceRun>& run,
     return;
   }
   traceTask_.reset();
+  if (outOfMemory && !run->stop.stop_requested()) {
+    // The previous result, if any, stays with the options that made it. The
+    // request stays recorded, so the retrace pass does not try the same
+    // trace again; other options will.
+    setFailureReason(outOfMemoryReason());
+    setIsTracing(false);
+    if (finished) finished();
+    return;
+  }
   if (!outcome || run->stop.stop_requested()) {
     setIsTracing(false);
     setRequestedOptions(std::nullopt);
     if (finished) finished();
     return;
   }
+  setFailureReason(std::nullopt);
   setResult(std::move(outcome->result));
   setAccuracy(std::move(outcome->measured.accuracy));
   setDifferenceImage(outcome->measured.difference
@@ -271,7 +294,13 @@ void TraceItem::refreshAccuracy() {
                                         engine = engine_,
                                         cancel = CancelToken(run->stop.get_token()), run,
                                         self = QPointer<TraceItem>(this)]() mutable {
-    AccuracyOutcome outcome = engine->measure(edited, bitmap, cancel);
+    std::optional<AccuracyOutcome> outcome;
+    try {
+      outcome = engine->measure(edited, bitmap, cancel);
+    } catch (const std::bad_alloc&) {
+      // No accuracy rather than the end of the program.
+      outcome.reset();
+    }
     postToGuiThread(
         [run = std::move(run), self = std::move(self), outcome = std::move(outcome)]() mutable {
           if (self) self->applyMeasurement(run, std::move(outcome));
@@ -279,12 +308,16 @@ void TraceItem::refreshAccuracy() {
   });
 }
 
-void TraceItem::applyMeasurement(const std::shared_ptr<MeasureRun>& run, AccuracyOutcome outcome) {
+void TraceItem::applyMeasurement(const std::shared_ptr<MeasureRun>& run,
+                                 std::optional<AccuracyOutcome> outcome) {
   run->answered = true;
   if (run->stop.stop_requested() || outputRevision_ != run->outputRevision) return;
-  setAccuracy(std::move(outcome.accuracy));
-  setDifferenceImage(outcome.difference ? ImageDecoder::toQImage(std::move(*outcome.difference))
-                                        : QImage());
+  // A measure that ran out of memory leaves the accuracy absent, as it is
+  // while measuring: an empty report would read as a 0 % match.
+  if (!outcome) return;
+  setAccuracy(std::move(outcome->accuracy));
+  setDifferenceImage(outcome->difference ? ImageDecoder::toQImage(std::move(*outcome->difference))
+                                         : QImage());
 }
 
 }  // namespace sketchloom

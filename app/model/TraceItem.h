@@ -101,8 +101,11 @@ class TraceItem : public QObject {
   bool isTracing() const { return isTracing_; }
   // Why the latest trace gave no result (for example, the image is too large
   // to trace with the memory available); absent while nothing went wrong.
+  // Set when a trace runs out of memory, cleared when a later one succeeds.
   const std::optional<QString>& failureReason() const { return failureReason_; }
   void setFailureReason(std::optional<QString> reason);
+  // The reason given when the memory does not suffice for a trace.
+  static QString outOfMemoryReason();
   // Counts trace requests and cancellations.
   std::int64_t generation() const { return generation_; }
   // A trace request's work is under way (waiting for the permit or running).
@@ -144,8 +147,10 @@ class TraceItem : public QObject {
   struct MeasureRun;
 
   void startTraceWorker(const std::shared_ptr<TraceRun>& run);
-  void applyTraceOutcome(const std::shared_ptr<TraceRun>& run, std::optional<TraceOutcome> outcome);
-  void applyMeasurement(const std::shared_ptr<MeasureRun>& run, AccuracyOutcome outcome);
+  void applyTraceOutcome(const std::shared_ptr<TraceRun>& run, std::optional<TraceOutcome> outcome,
+                         bool outOfMemory = false);
+  void applyMeasurement(const std::shared_ptr<MeasureRun>& run,
+                        std::optional<AccuracyOutcome> outcome);
   void stopTraceRun(TraceRun& run);
 
   void setAccuracy(std::optional<AccuracyReport> accuracy);

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,9 @@ class FakeTraceEngine : public TraceEngine {
   mutable Gate measureGate;
   // Answer even when cancelled, like work that finished just before it looked.
   std::atomic<bool> ignoreCancel{false};
+  // Throw std::bad_alloc from every call, as the engine does for an image too
+  // large for the memory available.
+  std::atomic<bool> outOfMemory{false};
 
   // Widths of the bitmaps traced so far, in the order the traces began.
   std::vector<int> tracedWidths() const {
@@ -136,6 +140,7 @@ class FakeTraceEngine : public TraceEngine {
       tracedWidths_.push_back(bitmap.width());
     }
     traceGate.pass();
+    if (outOfMemory) throw std::bad_alloc();
     if (!ignoreCancel && cancel.isCancelled()) return std::nullopt;
     TraceResult result = resultFor(bitmap, options);
     AccuracyOutcome measured = measurementFor(result, bitmap);
@@ -145,6 +150,7 @@ class FakeTraceEngine : public TraceEngine {
   AccuracyOutcome measure(const TraceResult& result, const ImageBitmap& bitmap,
                           const CancelToken& cancel) const override {
     measureGate.pass();
+    if (outOfMemory) throw std::bad_alloc();
     AccuracyOutcome outcome = measurementFor(result, bitmap);
     if (!ignoreCancel && cancel.isCancelled()) outcome.difference.reset();
     return outcome;

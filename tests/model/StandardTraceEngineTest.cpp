@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AddressSpaceLimit.h"
 #include "FakeTraceEngine.h"
 #include "model/ImageDecoder.h"
 #include "model/TraceItem.h"
@@ -109,6 +110,40 @@ TEST(StandardTraceEngine, LargeSampleHoldsThePermitWhileItWorks) {
   ASSERT_TRUE(processEventsUntil([&] { return done; }, 120000));
   EXPECT_TRUE(item.result());
   EXPECT_FALSE(limiter.isOccupied());
+}
+
+// In a forked child: traces and measures a 3000-pixel square with a few
+// megabytes of address space to spare. Exits 0 when both calls told the
+// caller, by std::bad_alloc, that the memory ran out.
+[[noreturn]] void traceAndMeasureWithoutMemory(const ImageBitmap& bitmap,
+                                               const TraceResult& layers) {
+  const auto engine = StandardTraceEngine::shared();
+  testing::limitAddressSpace(std::size_t(4) << 20);
+  try {
+    engine->trace(bitmap, {}, {});
+    ::_exit(2);
+  } catch (const std::bad_alloc&) {
+  }
+  try {
+    engine->measure(layers, bitmap, {});
+    ::_exit(3);
+  } catch (const std::bad_alloc&) {
+  }
+  ::_exit(0);
+}
+
+TEST(StandardTraceEngine, RunningOutOfMemoryIsToldApartFromCancelling) {
+  if (!testing::addressSpaceLimitsWork) GTEST_SKIP() << "address-space limits need no sanitizer";
+  const int side = 3000;
+  const std::size_t n = std::size_t(side) * side;
+  const ImageBitmap bitmap(side, side, std::vector<float>(n, 200), std::vector<float>(n, 30),
+                           std::vector<float>(n, 30), std::vector<float>(n, 255));
+  TracedLayer square{"#c81e1e", RGB{200, 30, 30}, {}, 1, std::nullopt};
+  square.contours.push_back(Contour{Vec{0, 0},
+                                    {Segment::line(Vec{900, 0}), Segment::line(Vec{900, 900}),
+                                     Segment::line(Vec{0, 900}), Segment::line(Vec{0, 0})}});
+  const TraceResult layers{side, side, {square}};
+  EXPECT_EXIT(traceAndMeasureWithoutMemory(bitmap, layers), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -209,6 +209,61 @@ TEST_F(TraceItemTest, CancelledWorkEndsIdleWithoutResult) {
   EXPECT_EQ(item->generation(), 1);
 }
 
+TEST_F(TraceItemTest, ATraceWithoutMemoryFailsWithItsReasonUntilOneSucceeds) {
+  auto item = makeItem(4, 3);
+  traceAndWait(*item, withThreshold(0.3));
+  const auto previous = item->result();
+  const std::int64_t revision = item->outputRevision();
+  SignalCount reasons(item.get(), &TraceItem::failureReasonChanged);
+
+  engine->outOfMemory = true;
+  traceAndWait(*item, withThreshold(0.6));
+  EXPECT_EQ(item->failureReason(), TraceItem::outOfMemoryReason());
+  EXPECT_EQ(reasons.count(), 1);
+  EXPECT_FALSE(item->isTracing());
+  EXPECT_FALSE(item->hasTraceTask());
+  // The earlier result stays with the options that made it; the failed
+  // request stays recorded so the retrace pass does not repeat it.
+  EXPECT_EQ(item->result(), previous);
+  EXPECT_EQ(item->tracedOptions(), withThreshold(0.3));
+  EXPECT_EQ(item->requestedOptions(), withThreshold(0.6));
+  EXPECT_EQ(item->outputRevision(), revision);
+
+  engine->outOfMemory = false;
+  traceAndWait(*item, withThreshold(0.5));
+  EXPECT_FALSE(item->failureReason());
+  EXPECT_EQ(reasons.count(), 2);
+  EXPECT_EQ(item->tracedOptions(), withThreshold(0.5));
+}
+
+TEST_F(TraceItemTest, ALargeImageWithoutMemoryGivesThePermitBack) {
+  auto large = makeItem(1000, 1000);
+  auto next = makeItem(1000, 1001);
+  engine->outOfMemory = true;
+  traceAndWait(*large, withThreshold(0.5));
+  EXPECT_TRUE(large->failureReason());
+  EXPECT_FALSE(large->result());
+  EXPECT_FALSE(limiter.isOccupied());
+
+  engine->outOfMemory = false;
+  traceAndWait(*next, withThreshold(0.5));
+  EXPECT_TRUE(next->result());
+  EXPECT_FALSE(next->failureReason());
+}
+
+TEST_F(TraceItemTest, AMeasureWithoutMemoryLeavesTheAccuracyAbsent) {
+  auto item = makeItem(4, 3);
+  traceAndWait(*item, withThreshold(0.5));
+  ASSERT_TRUE(item->accuracy());
+  engine->outOfMemory = true;
+  item->setLayerEdits({{"#0000ff", LayerEdit{{}, {}, true, false}}});
+  ASSERT_TRUE(processEventsUntil([&] { return !item->isMeasuring(); }));
+  // Not an empty report, which would read as a 0 % match.
+  EXPECT_FALSE(item->accuracy());
+  EXPECT_TRUE(item->differenceImage().isNull());
+  EXPECT_TRUE(item->result());
+}
+
 TEST_F(TraceItemTest, EditsAfterATraceAreMeasuredAgain) {
   auto item = makeItem(4, 3);
   // Edits made before any result only cancel; nothing is measured.
