@@ -43,8 +43,16 @@ bool isWide(QImage::Format format) {
   }
 }
 
-std::optional<DecodedImage> toDecoded(QImage image) {
-  if (image.isNull() || image.width() <= 0 || image.height() <= 0) return std::nullopt;
+// Sets `failure` (when asked for) and gives no image.
+std::optional<DecodedImage> failed(ImageDecoder::Failure* failure, ImageDecoder::Failure why) {
+  if (failure) *failure = why;
+  return std::nullopt;
+}
+
+std::optional<DecodedImage> toDecoded(QImage image, ImageDecoder::Failure* failure) {
+  using Failure = ImageDecoder::Failure;
+  if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+    return failed(failure, Failure::unreadable);
   try {
     const QColorSpace srgb(QColorSpace::SRgb);
     const QColorSpace space = image.colorSpace();
@@ -53,27 +61,44 @@ std::optional<DecodedImage> toDecoded(QImage image) {
       // Colour transforms act on straight colour, so convert before
       // premultiplying; Qt transforms these two formats in every version.
       image.convertTo(isWide(image.format()) ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
-      if (image.isNull()) return std::nullopt;
+      if (image.isNull()) return failed(failure, Failure::tooLarge);
       image.convertToColorSpace(srgb);
     }
+    // Qt gives a null image where the memory for the converted one is not
+    // there.
     image.convertTo(QImage::Format_RGBA8888_Premultiplied);
-    if (image.isNull()) return std::nullopt;  // out of memory
+    if (image.isNull()) return failed(failure, Failure::tooLarge);
     auto bitmap = ImageBitmap::fromPremultipliedRGBA(image.constBits(), image.width(),
                                                      image.height(), image.bytesPerLine());
-    if (!bitmap) return std::nullopt;
+    if (!bitmap) return failed(failure, Failure::unreadable);
     return DecodedImage{std::move(*bitmap), std::move(image)};
   } catch (const std::bad_alloc&) {
-    // A picture too large for this machine is unreadable, not a crash.
-    return std::nullopt;
+    // A picture too large for this machine is a failure to report, not a
+    // crash.
+    return failed(failure, Failure::tooLarge);
   }
+}
+
+// Whether an image the reader could not read was refused for its size, as
+// its header gives it: Qt's allocation limit turned it away, or not even its
+// pixels find memory.
+bool refusedForSize(const QSize& size) {
+  if (!size.isValid() || size.isEmpty()) return false;
+  const double megabytes = double(size.width()) * double(size.height()) * 4 / (1024.0 * 1024.0);
+  if (megabytes > ImageDecoder::allocationLimitMB) return true;
+  // Allocated but never touched, so it costs no more than the asking.
+  return QImage(size, QImage::Format_ARGB32).isNull();
 }
 
 // The first image on `device`, whose format the content decides; `suffix`
 // only helps formats without a recognisable signature. A misleading suffix
 // must not win: Qt trusts a named format without looking at the bytes.
-std::optional<DecodedImage> readFirstImage(QIODevice& device, const QByteArray& suffix = {}) {
-  // Process-wide in Qt; set before every read so no other code can lower it.
-  QImageReader::setAllocationLimit(ImageDecoder::allocationLimitMB);
+std::optional<DecodedImage> readFirstImage(QIODevice& device, const QByteArray& suffix,
+                                           ImageDecoder::Failure* failure) {
+  // A program that forgot to set the limit at start-up still decodes large
+  // images. Only a differing value is written: Qt's limit is a plain global.
+  if (QImageReader::allocationLimit() != ImageDecoder::allocationLimitMB)
+    ImageDecoder::setUpImageReading();
   const qint64 start = device.pos();
   std::vector<QByteArray> formats{QByteArray()};
   if (!suffix.isEmpty()) formats.push_back(suffix);
@@ -83,49 +108,61 @@ std::optional<DecodedImage> readFirstImage(QIODevice& device, const QByteArray& 
     // The stored pixels as they are: orientation tags are not applied, so the
     // trace, the preview and every export keep the file's own pixel grid.
     reader.setAutoTransform(false);
+    // The size from the header, asked before reading: a failed read leaves
+    // nothing to ask.
+    const QSize size = reader.size();
     QImage image;
-    if (reader.read(&image)) return toDecoded(std::move(image));
-    if (reader.error() != QImageReader::UnsupportedFormatError) break;
+    try {
+      if (reader.read(&image)) return toDecoded(std::move(image), failure);
+    } catch (const std::bad_alloc&) {
+      return failed(failure, ImageDecoder::Failure::tooLarge);
+    }
+    if (reader.error() != QImageReader::UnsupportedFormatError)
+      return failed(failure, refusedForSize(size) ? ImageDecoder::Failure::tooLarge
+                                                  : ImageDecoder::Failure::unreadable);
   }
-  return std::nullopt;
+  return failed(failure, ImageDecoder::Failure::unreadable);
 }
 
 }  // namespace
 
-std::optional<DecodedImage> ImageDecoder::decodeFile(const QString& path) {
+void ImageDecoder::setUpImageReading() { QImageReader::setAllocationLimit(allocationLimitMB); }
+
+std::optional<DecodedImage> ImageDecoder::decodeFile(const QString& path, Failure* failure) {
   const QByteArray native = QFile::encodeName(path);
   // Look before opening: opening a FIFO blocks until a writer comes, and
   // reading a device may never end.
   struct stat info {};
   if (native.isEmpty() || ::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-    return std::nullopt;
+    return failed(failure, Failure::unreadable);
   // Non-blocking, and checked again on the open descriptor, in case the path
   // was replaced by something else in between.
   const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return failed(failure, Failure::unreadable);
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return std::nullopt;
+    return failed(failure, Failure::unreadable);
   }
   QFile file;
   if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return std::nullopt;
+    return failed(failure, Failure::unreadable);
   }
-  return readFirstImage(file, QFileInfo(path).suffix().toLower().toLatin1());
+  return readFirstImage(file, QFileInfo(path).suffix().toLower().toLatin1(), failure);
 }
 
 std::optional<DecodedImage> ImageDecoder::decodeData(const QByteArray& data,
-                                                     const QByteArray& formatHint) {
-  if (data.isEmpty()) return std::nullopt;
+                                                     const QByteArray& formatHint,
+                                                     Failure* failure) {
+  if (data.isEmpty()) return failed(failure, Failure::unreadable);
   QBuffer buffer;
   buffer.setData(data);
-  if (!buffer.open(QIODevice::ReadOnly)) return std::nullopt;
-  return readFirstImage(buffer, formatHint);
+  if (!buffer.open(QIODevice::ReadOnly)) return failed(failure, Failure::unreadable);
+  return readFirstImage(buffer, formatHint, failure);
 }
 
-std::optional<DecodedImage> ImageDecoder::fromImage(const QImage& image) {
-  return toDecoded(image);
+std::optional<DecodedImage> ImageDecoder::fromImage(const QImage& image, Failure* failure) {
+  return toDecoded(image, failure);
 }
 
 QStringList ImageDecoder::readableSuffixes() {

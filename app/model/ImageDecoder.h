@@ -27,23 +27,35 @@ class ImageDecoder {
  public:
   // The largest decoded image we accept, in megabytes: a 32,767-pixel square
   // at four bytes per pixel fits. Qt's own default (128 MB) would turn away an
-  // ordinary 6000 × 6000 photo. Qt keeps this limit for the whole process;
-  // every decode sets it again.
+  // ordinary 6000 × 6000 photo.
   static constexpr int allocationLimitMB = 4096;
+
+  // Gives Qt's image reading, for the whole process, the limit above. Every
+  // program calls it at start-up, before anything can decode: Qt also decodes
+  // on its own (a picture on the clipboard), and would do so with its default.
+  static void setUpImageReading();
+
+  // Why a decode gave no image.
+  enum class Failure {
+    unreadable,  // not an image file the decoder can read
+    tooLarge,    // an image, but too large for the memory available
+  };
 
   // The first image of the file at `path`. Links are followed; anything but a
   // regular file (a FIFO, a device, a folder) is unreadable and is never
-  // opened, so it cannot block or drain the caller. Absent when unreadable.
-  static std::optional<DecodedImage> decodeFile(const QString& path);
+  // opened, so it cannot block or drain the caller. Absent when unreadable or
+  // too large; `failure`, when not null, tells which.
+  static std::optional<DecodedImage> decodeFile(const QString& path, Failure* failure = nullptr);
 
   // The first image in `data`, e.g. pasted bytes. The content decides the
   // format; `formatHint` ("png", "tga") is tried when the content alone does
   // not, as a file's suffix is.
   static std::optional<DecodedImage> decodeData(const QByteArray& data,
-                                                const QByteArray& formatHint = {});
+                                                const QByteArray& formatHint = {},
+                                                Failure* failure = nullptr);
 
   // An image someone else decoded (the clipboard's), taken the same way.
-  static std::optional<DecodedImage> fromImage(const QImage& image);
+  static std::optional<DecodedImage> fromImage(const QImage& image, Failure* failure = nullptr);
 
   // The lower-case file name suffixes the decoder can read ("png", "jpg", ...).
   static QStringList readableSuffixes();

@@ -20,6 +20,8 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include "HandMadePNG.h"
+
 namespace sketchloom {
 namespace {
 
@@ -212,6 +214,51 @@ TEST_F(ImageDecoderTest, LargeImageBeyondQtsDefaultLimit) {
   EXPECT_EQ(decoded->bitmap.height(), side);
   expectPixel(decoded->bitmap, 0, 0, {20, 40, 60, 255});
   expectPixel(decoded->bitmap, side - 1, side - 1, {250, 0, 0, 255});
+}
+
+TEST_F(ImageDecoderTest, QtsOwnDecodingTakesTheLimitFromStartUp) {
+  // Qt decodes a clipboard's picture itself, before any decode of ours.
+  QImage image(4200, 4200, QImage::Format_RGBA64);
+  image.fill(QColor(20, 40, 60));
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG"));
+  image = QImage();
+
+  QImageReader::setAllocationLimit(128);  // Qt's default, as a process starts
+  ASSERT_TRUE(QImage::fromData(png).isNull()) << "the fixture is too small to prove anything";
+  ImageDecoder::setUpImageReading();
+  EXPECT_EQ(QImage::fromData(png).size(), QSize(4200, 4200));
+}
+
+TEST_F(ImageDecoderTest, AFailureSaysWhetherTheImageIsTooLarge) {
+  QImage small(8, 8, QImage::Format_ARGB32);
+  small.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && small.save(&buffer, "PNG"));
+
+  using Failure = ImageDecoder::Failure;
+  const struct Case {
+    const char* name;
+    QByteArray bytes;
+    Failure failure;
+  } cases[] = {
+      {"text", "not an image", Failure::unreadable},
+      {"empty", {}, Failure::unreadable},
+      {"cut short", png.left(png.size() / 2), Failure::unreadable},
+      // More pixels than the allocation limit lets Qt hold.
+      {"40000 square", testing::pngHeaderOnly(40000, 40000), Failure::tooLarge},
+      {"100 square without pixels", testing::pngHeaderOnly(100, 100), Failure::unreadable},
+  };
+  for (const Case& c : cases) {
+    Failure failure = c.failure == Failure::unreadable ? Failure::tooLarge : Failure::unreadable;
+    EXPECT_FALSE(ImageDecoder::decodeData(c.bytes, "png", &failure)) << c.name;
+    EXPECT_EQ(failure, c.failure) << c.name;
+  }
+  Failure failure = Failure::tooLarge;
+  EXPECT_FALSE(ImageDecoder::decodeFile(path("missing.png"), &failure));
+  EXPECT_EQ(failure, Failure::unreadable);
 }
 
 TEST_F(ImageDecoderTest, OpaqueAndTranslucentPixels) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 
+#include "model/ImageDecoder.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  // As every program of Sketchloom does at start-up.
+  sketchloom::ImageDecoder::setUpImageReading();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
