@@ -2,8 +2,12 @@
 // without a window. Every input is converted in memory first; the files are
 // written only when all of them converted, and never over an existing file.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,6 +22,7 @@
 #include "export/ConvertImages.h"
 #include "export/UniqueFileWriter.h"
 #include "model/AppModel.h"
+#include "model/ImageDecoder.h"
 
 using namespace sketchloom;
 
@@ -37,8 +42,10 @@ constexpr const char* help =
     "  --list-presets   print each preset as ID<TAB>NAME, built-in presets first\n\n"
     "The saved file-name prefix and suffix apply. Existing files are never replaced:\n"
     "a taken name is numbered (\"logo 2.svg\"). Each written path is printed.\n"
-    "Exit status: 0 done, 1 an input is not a readable image (nothing is written),\n"
-    "2 wrong usage, 3 a file could not be written (nothing of this run is kept).\n";
+    "Exit status: 0 done, 1 an input is missing, is not a readable image or is too\n"
+    "large for the memory available (nothing is written), 2 wrong usage or an output\n"
+    "folder that cannot be written into, 3 a file could not be written (nothing of\n"
+    "this run is kept).\n";
 
 struct Arguments {
   ExportFormat format = ExportFormat::svg;
@@ -59,6 +66,61 @@ void printLine(FILE* stream, const QString& text) {
   std::fputc('\n', stream);
 }
 
+// Qt's and its image plug-ins' own lines ("libpng error: Read Error", the
+// allocation limit) would stand above our one sentence and name the wrong
+// cause; only what stops the program gets through.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type != QtCriticalMsg && type != QtFatalMsg) return;
+  printLine(stderr, QStringLiteral("sketchloom-convert: ") + message);
+}
+
+// libpng prints its errors ("libpng error: Read Error") straight to the
+// standard error, past any Qt message handler. While images are converted,
+// on several threads, the standard error goes nowhere; our own sentence
+// follows once it is back.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && nowhere >= 0) ::dup2(nowhere, STDERR_FILENO);
+    if (nowhere >= 0) ::close(nowhere);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// One input's outcome: its file, or why there is none.
+struct InputOutcome {
+  std::optional<ConvertedFile> file;
+  ConvertImages::Failure failure = ConvertImages::Failure::unreadable;
+};
+
+// Why the output folder cannot take the files, or nothing when it can.
+std::optional<QString> unusableFolder(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists())
+    return QStringLiteral("The output folder \u201C%1\u201D doesn't exist.").arg(path);
+  if (!info.isDir())
+    return QStringLiteral("The output folder \u201C%1\u201D isn't a folder.").arg(path);
+  // access() also answers for read-only mounts, where permission bits say
+  // nothing.
+  if (::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)
+    return QStringLiteral("Sketchloom can't write into the output folder \u201C%1\u201D.")
+        .arg(path);
+  return std::nullopt;
+}
+
 // The presets a conversion can name: built-in ones first, then the user's.
 std::vector<Preset> allPresets(const AppModel& model) {
   std::vector<Preset> presets = builtinPresets();
@@ -70,7 +132,9 @@ std::vector<Preset> allPresets(const AppModel& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qInstallMessageHandler(quietMessages);
   QCoreApplication app(argc, argv);
+  ImageDecoder::setUpImageReading();
   QCoreApplication::setOrganizationName(QStringLiteral("Sketchloom"));
   QCoreApplication::setApplicationName(QStringLiteral("Sketchloom"));
 
@@ -127,6 +191,14 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (arguments.images.isEmpty()) return usageError("no images to convert");
+  // Before any tracing: a run that cannot write its files must not first
+  // spend minutes on them.
+  if (const auto problem = unusableFolder(arguments.outputDir)) {
+    printLine(stderr, *problem);
+    return 2;
+  }
+
   std::optional<Preset> preset;
   if (arguments.preset) {
     for (const Preset& candidate : allPresets(model)) {
@@ -140,43 +212,76 @@ int main(int argc, char** argv) {
   const QString prefix = model.filenamePrefix();
   const QString suffix = model.filenameSuffix();
 
+  // Every input must be there before any of them is traced.
+  for (const QString& path : arguments.images) {
+    if (!QFileInfo::exists(path)) {
+      printLine(stderr, QStringLiteral("\u201C%1\u201D can't be found.").arg(path));
+      return 1;
+    }
+  }
+
   std::vector<ConvertedFile> outputs;
   // Several images are converted at once; what is printed and kept follows
   // the order of the inputs, and the first failing one ends the run as before.
-  const auto convertOne = [&](std::size_t i) -> std::optional<ConvertedFile> {
+  const auto convertOne = [&](std::size_t i) {
     const QString& path = arguments.images[qsizetype(i)];
     const QFileInfo info(path);
     const QString name = ConvertImages::inputName(info.fileName());
-    std::optional<ConvertedFile> converted;
-    // Only regular files are read: a FIFO or a device named like an image
-    // would block or never end.
-    if (info.isFile()) {
-      QFile file(path);
-      if (file.open(QIODevice::ReadOnly))
-        converted = ConvertImages::convert(name, file.readAll(), info.suffix().toLower().toUtf8(),
-                                           arguments.format, conversion, prefix, suffix);
+    InputOutcome outcome;
+    try {
+      // Only regular files are read: a FIFO or a device named like an image
+      // would block or never end.
+      if (info.isFile()) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+          outcome.file = ConvertImages::convert(name, file.readAll(),
+                                                info.suffix().toLower().toUtf8(), arguments.format,
+                                                conversion, prefix, suffix, &outcome.failure);
+      }
+    } catch (const std::bad_alloc&) {
+      // Reading the file did not fit.
+      outcome.file.reset();
+      outcome.failure = ConvertImages::Failure::tooLarge;
     }
-    return converted;
+    return outcome;
   };
-  const auto memoryOf = [&](std::size_t i) {
+  const auto memoryOf = [&](std::size_t i) -> std::size_t {
     const QFileInfo info(arguments.images[qsizetype(i)]);
-    return info.isFile() ? convertMemoryEstimate(info.filePath()) : 0;
-  };
-  const auto keep = [&](std::size_t i, std::optional<ConvertedFile> converted) {
-    if (!converted) {
-      const QFileInfo info(arguments.images[qsizetype(i)]);
-      printLine(stderr,
-                ConvertImages::unreadableMessage(ConvertImages::inputName(info.fileName())));
-      return false;
+    try {
+      return info.isFile() ? convertMemoryEstimate(info.filePath()) : 0;
+    } catch (const std::bad_alloc&) {
+      return 0;  // converting it will tell
     }
-    outputs.push_back(std::move(*converted));
-    return true;
   };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  if (!convertInOrder<std::optional<ConvertedFile>>(std::size_t(arguments.images.size()), threads,
-                                                    std::size_t(1) << 30, convertOne, memoryOf,
-                                                    keep))
+  std::optional<QString> problem;
+  const auto keep = [&](std::size_t i, InputOutcome outcome) {
+    if (outcome.file) {
+      try {
+        outputs.push_back(std::move(*outcome.file));
+        return true;
+      } catch (const std::bad_alloc&) {
+        // Keeping its output until the end did not fit.
+        outcome.failure = ConvertImages::Failure::tooLarge;
+      }
+    }
+    const QString name =
+        ConvertImages::inputName(QFileInfo(arguments.images[qsizetype(i)]).fileName());
+    problem = outcome.failure == ConvertImages::Failure::tooLarge
+                  ? ConvertImages::tooLargeMessage(name)
+                  : ConvertImages::unreadableMessage(name);
+    return false;
+  };
+  bool converted = false;
+  {
+    const QuietStandardError quiet;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    converted = convertInOrder<InputOutcome>(std::size_t(arguments.images.size()), threads,
+                                             std::size_t(1) << 30, convertOne, memoryOf, keep);
+  }
+  if (!converted) {
+    if (problem) printLine(stderr, *problem);
     return 1;
+  }
 
   const std::filesystem::path folder = QFile::encodeName(arguments.outputDir).toStdString();
   std::vector<std::filesystem::path> written;

@@ -1,6 +1,7 @@
 #include "export/ConvertImages.h"
 
 #include <QImageReader>
+#include <new>
 
 #include "export/ExportNames.h"
 #include "export/ExportRendering.h"
@@ -20,18 +21,39 @@ QString ConvertImages::unreadableMessage(const QString& name) {
   return QStringLiteral("\u201C%1\u201D isn't an image Sketchloom can read.").arg(name);
 }
 
+QString ConvertImages::tooLargeMessage(const QString& name) {
+  return QStringLiteral("\u201C%1\u201D is too large to trace with the memory available.")
+      .arg(name);
+}
+
 std::optional<ConvertedFile> ConvertImages::convert(const QString& name, const QByteArray& bytes,
                                                     const QByteArray& formatHint,
                                                     ExportFormat format,
                                                     const ConversionSettings& settings,
-                                                    const QString& prefix, const QString& suffix) {
-  const auto decoded = ImageDecoder::decodeData(bytes, formatHint);
-  if (!decoded) return std::nullopt;
-  const TraceResult result = Tracer::trace(decoded->bitmap, settings.trace);
-  const QString base = exportBaseName(prefix, name, suffix);
-  return ConvertedFile{renderExportData(result, {}, settings.output, base.toStdString(), format),
-                       exportFileName(base, format).toStdString(),
-                       std::string(format.contentType())};
+                                                    const QString& prefix, const QString& suffix,
+                                                    Failure* failure) {
+  auto fail = [failure](Failure why) -> std::optional<ConvertedFile> {
+    if (failure) *failure = why;
+    return std::nullopt;
+  };
+  try {
+    ImageDecoder::Failure decodeFailure = ImageDecoder::Failure::unreadable;
+    const auto decoded = ImageDecoder::decodeData(bytes, formatHint, &decodeFailure);
+    if (!decoded)
+      return fail(decodeFailure == ImageDecoder::Failure::tooLarge ? Failure::tooLarge
+                                                                   : Failure::unreadable);
+    WorkStatus status = WorkStatus::finished;
+    const TraceResult result = Tracer::trace(decoded->bitmap, settings.trace, {}, nullptr, &status);
+    // An empty drawing in place of an image that did not fit would be a
+    // failure passed off as success.
+    if (status == WorkStatus::outOfMemory) return fail(Failure::tooLarge);
+    const QString base = exportBaseName(prefix, name, suffix);
+    return ConvertedFile{renderExportData(result, {}, settings.output, base.toStdString(), format),
+                         exportFileName(base, format).toStdString(),
+                         std::string(format.contentType())};
+  } catch (const std::bad_alloc&) {
+    return fail(Failure::tooLarge);
+  }
 }
 
 std::size_t convertMemoryEstimate(const QString& path) {

@@ -43,13 +43,24 @@ class ConvertImages {
   // "“NAME” isn't an image Sketchloom can read."
   static QString unreadableMessage(const QString& name);
 
+  // "“NAME” is too large to trace with the memory available."
+  static QString tooLargeMessage(const QString& name);
+
+  // Why an input gave no file.
+  enum class Failure {
+    unreadable,  // the bytes are not an image the decoder can read
+    tooLarge,    // decoding, tracing or rendering it ran out of memory
+  };
+
   // One input, from its name and bytes; absent when the bytes are not an image
-  // the decoder can read. `formatHint` is the file's suffix, tried when the
-  // content alone does not tell the format.
+  // the decoder can read or the memory does not suffice for it (`failure`,
+  // when not null, tells which). `formatHint` is the file's suffix, tried
+  // when the content alone does not tell the format.
   static std::optional<ConvertedFile> convert(const QString& name, const QByteArray& bytes,
                                               const QByteArray& formatHint, ExportFormat format,
                                               const ConversionSettings& settings,
-                                              const QString& prefix, const QString& suffix);
+                                              const QString& prefix, const QString& suffix,
+                                              Failure* failure = nullptr);
 };
 
 // What converting the image file at `path` is expected to hold in memory at

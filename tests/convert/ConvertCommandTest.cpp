@@ -1,4 +1,7 @@
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -7,6 +10,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "AddressSpaceLimit.h"
+#include "HandMadePNG.h"
 #include "model/AppModel.h"
 
 using namespace sketchloom;
@@ -54,8 +59,15 @@ class ConvertCommandTest : public ::testing::Test {
     return path;
   }
 
-  Outcome run(QStringList arguments) {
+  // Runs the converter; with `addressSpace` (bytes) it may use no more than
+  // that much address space, like a program started under `ulimit -v`.
+  Outcome run(QStringList arguments, std::size_t addressSpace = 0) {
     QProcess process;
+    if (addressSpace > 0)
+      process.setChildProcessModifier([addressSpace] {
+        const rlimit limit{rlim_t(addressSpace), rlim_t(addressSpace)};
+        ::setrlimit(RLIMIT_AS, &limit);
+      });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config_.path());
     env.insert("HOME", config_.path());
@@ -75,6 +87,25 @@ class ConvertCommandTest : public ::testing::Test {
   QByteArray read(const QString& name) const {
     QFile file(QDir(output_).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QString write(const QString& name, const QByteArray& bytes) {
+    QFile file(work_.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  }
+
+  // A PNG of width × height pixels of two colours, a few kilobytes small.
+  QString largeImage(const QString& name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 250));
+    QPainter painter(&image);
+    painter.fillRect(QRect(width / 4, height / 4, width / 2, height / 2), QColor(200, 30, 30));
+    painter.end();
+    const QString path = work_.filePath(name);
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
   }
 
   QTemporaryDir config_;
@@ -120,8 +151,80 @@ TEST_F(ConvertCommandTest, AnUnreadableInputStopsEverythingAndWritesNothing) {
   EXPECT_TRUE(result.out.isEmpty());
   EXPECT_TRUE(outputs().isEmpty());
 
-  EXPECT_EQ(run({"--output-dir", output_, work_.filePath("missing.png")}).err,
-            QString::fromUtf8("\u201Cmissing\u201D isn't an image Sketchloom can read.\n"));
+  const QString missing = work_.filePath("missing.png");
+  const Outcome notThere = run({"--output-dir", output_, image("a.png"), missing});
+  EXPECT_EQ(notThere.exitCode, 1);
+  EXPECT_EQ(notThere.err, QString::fromUtf8("\u201C%1\u201D can't be found.\n").arg(missing));
+  EXPECT_TRUE(outputs().isEmpty());
+}
+
+TEST_F(ConvertCommandTest, OnlySketchloomsOwnSentenceReachesTheUser) {
+  // Qt and libpng say "libpng error: Read Error" or speak of the allocation
+  // limit; the user reads only what went wrong with which image.
+  QImage picture(30, 20, QImage::Format_ARGB32);
+  picture.fill(QColor(200, 30, 30));
+  QByteArray png;
+  QBuffer buffer(&png);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+  const struct Case {
+    const char* file;
+    QByteArray bytes;
+    const char* message;
+  } cases[] = {
+      {"cut.png", png.left(png.size() - 20),
+       "\u201Ccut\u201D isn't an image Sketchloom can read.\n"},
+      {"huge.png", sketchloom::testing::pngHeaderOnly(40000, 40000),
+       "\u201Chuge\u201D is too large to trace with the memory available.\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome result = run({"--output-dir", output_, write(c.file, c.bytes)});
+    EXPECT_EQ(result.exitCode, 1) << c.file;
+    EXPECT_EQ(result.err, QString::fromUtf8(c.message));
+    EXPECT_TRUE(outputs().isEmpty());
+  }
+}
+
+TEST_F(ConvertCommandTest, AnImageTooLargeForTheMemoryIsReportedNotACrash) {
+  if (!sketchloom::testing::addressSpaceLimitsWork)
+    GTEST_SKIP() << "address-space limits need no sanitizer";
+  // 300 MB of address space: enough to start and to convert a small image,
+  // far too little to trace 2400 × 2400 pixels.
+  const std::size_t limit = std::size_t(300) << 20;
+  const QString small = image("small.png");
+  ASSERT_EQ(run({"--output-dir", output_, small}, limit).exitCode, 0);
+  QFile::remove(QDir(output_).filePath("small.svg"));
+
+  const Outcome result =
+      run({"--output-dir", output_, small, largeImage("poster.png", 2400, 2400)}, limit);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(
+      result.err,
+      QString::fromUtf8("\u201Cposter\u201D is too large to trace with the memory available.\n"));
+  EXPECT_TRUE(result.out.isEmpty());
+  EXPECT_TRUE(outputs().isEmpty());
+}
+
+TEST_F(ConvertCommandTest, AnUnusableOutputFolderStopsTheRunBeforeAnyTracing) {
+  const QString file = write("plain", "not a folder");
+  const QString missing = work_.filePath("nowhere");
+  const struct Case {
+    QString folder;
+    QString message;
+  } cases[] = {
+      {missing,
+       QString::fromUtf8("The output folder \u201C%1\u201D doesn't exist.\n").arg(missing)},
+      {file, QString::fromUtf8("The output folder \u201C%1\u201D isn't a folder.\n").arg(file)},
+  };
+  for (const Case& c : cases) {
+    // The unreadable input comes first: tracing never starts, or it would
+    // have been named instead.
+    const Outcome result =
+        run({"--output-dir", c.folder, write("notes.png", "just words"), image("a.png")});
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_TRUE(result.out.isEmpty());
+  }
+  EXPECT_FALSE(QFileInfo::exists(missing));
 }
 
 TEST_F(ConvertCommandTest, ANonRegularFileIsUnreadableWithoutBlocking) {
@@ -188,11 +291,10 @@ TEST_F(ConvertCommandTest, AWriteFailureLeavesNothingBehind) {
   EXPECT_TRUE(outputs().isEmpty());
 }
 
-TEST_F(ConvertCommandTest, UsageErrorsAndEmptyRuns) {
-  EXPECT_EQ(run({}).exitCode, 0);
-  EXPECT_EQ(run({}).out, "");
+TEST_F(ConvertCommandTest, UsageErrors) {
   for (const QStringList& wrong :
-       {QStringList{"--format", "imageSet", "a.png"}, QStringList{"--format", "SVG", "a.png"},
+       {QStringList{}, QStringList{"--output-dir", output_}, QStringList{"--"},
+        QStringList{"--format", "imageSet", "a.png"}, QStringList{"--format", "SVG", "a.png"},
         QStringList{"--bogus"}, QStringList{"--preset"}}) {
     const Outcome result = run(wrong);
     EXPECT_EQ(result.exitCode, 2) << wrong.join(' ').toStdString();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "HandMadePNG.h"
 #include "export/ConvertImages.h"
 
 using namespace sketchloom;
@@ -139,4 +140,16 @@ TEST(ConvertInOrderTest, KeepsTheMemoryBudget) {
   EXPECT_TRUE(all);
   EXPECT_EQ(taken.size(), 24u);
   EXPECT_EQ(most.load(), 1);
+}
+
+TEST(ConvertImagesTest, AnImageTooLargeForTheMemoryIsNamedAsSuch) {
+  ConvertImages::Failure failure = ConvertImages::Failure::unreadable;
+  EXPECT_FALSE(ConvertImages::convert("huge", sketchloom::testing::pngHeaderOnly(40000, 40000),
+                                      "png", ExportFormat::svg, {}, {}, {}, &failure));
+  EXPECT_EQ(failure, ConvertImages::Failure::tooLarge);
+  EXPECT_FALSE(ConvertImages::convert("words", "just words", "png", ExportFormat::svg, {}, {}, {},
+                                      &failure));
+  EXPECT_EQ(failure, ConvertImages::Failure::unreadable);
+  EXPECT_EQ(ConvertImages::tooLargeMessage("huge"),
+            QString::fromUtf8("\u201Chuge\u201D is too large to trace with the memory available."));
 }
