@@ -36,6 +36,20 @@ bool writeAll(int fd, const Bytes& bytes) {
   return true;
 }
 
+// Creates the regular file `path`, which must not exist yet, and writes
+// `bytes` into it. Returns 0 or an errno value; EEXIST when the name was
+// taken, in which case nothing was touched. A file it created but could not
+// fill is removed again.
+int writeNewFile(const fs::path& path, const Bytes& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int error = writeAll(fd, bytes) ? 0 : errno;
+  if (::fsync(fd) != 0 && error == 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) ::unlink(path.c_str());
+  return error;
+}
+
 // Writes a wrapper's content at `path`, which must not exist yet. Returns 0
 // or an errno value.
 int writeTree(const fs::path& path, const FileWrapper& wrapper) {
@@ -49,12 +63,7 @@ int writeTree(const fs::path& path, const FileWrapper& wrapper) {
     }
     return 0;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = writeAll(fd, wrapper.contents) ? 0 : errno;
-  if (::fsync(fd) != 0 && error == 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
+  return writeNewFile(path, wrapper.contents);
 }
 
 // A hidden name in the folder for the output while it is being written.
@@ -67,19 +76,52 @@ fs::path temporaryPath(const fs::path& folder) {
   }
 }
 
-// Moves `from` to `to` unless something is at `to`. Returns 0 or an errno.
+int systemRenameNoReplace(const char* from, const char* to) {
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int systemLink(const char* from, const char* to) { return ::link(from, to); }
+
+// The answers of a file system that does not offer a call at all, rather than
+// refusing it for this name.
+bool isUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == EPERM || error == EXDEV || error == EMLINK;
+}
+
+// moveWithoutReplacing's answer when the file system offers no move that
+// refuses to replace a file.
+constexpr int noSafeMove = -1;
+
+// Moves `from` to `to` unless something is at `to`. Returns 0, an errno, or
+// noSafeMove.
 int moveWithoutReplacing(const fs::path& from, const fs::path& to, bool isDirectory) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+  const UniqueFileWriter::MoveCalls& calls = UniqueFileWriter::moveCalls();
+  if (calls.renameNoReplace(from.c_str(), to.c_str()) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP) return errno;
   // File systems without RENAME_NOREPLACE: a hard link refuses an existing
   // name just the same; folders cannot be linked, so they fall back to a check.
   if (!isDirectory) {
-    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    if (calls.link(from.c_str(), to.c_str()) != 0) return isUnsupported(errno) ? noSafeMove : errno;
     ::unlink(from.c_str());
     return 0;
   }
   if (isTaken(to)) return EEXIST;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Without any move that refuses to replace, a file is created under its
+// final name with O_EXCL, which no file system lets replace anything, and
+// written in place; a failed write takes the file away again.
+UniqueFileWriter::Outcome writeInPlace(const fs::path& folder, const std::string& fileName,
+                                       const Bytes& bytes) {
+  for (int n = 1;; ++n) {
+    const fs::path candidate = folder / UniqueFileWriter::numberedName(fileName, n);
+    if (isTaken(candidate)) continue;
+    const int error = writeNewFile(candidate, bytes);
+    if (error == 0) return {candidate, {}};
+    if (error != EEXIST) return {std::nullopt, describe(error)};
+  }
 }
 
 }  // namespace
@@ -118,8 +160,14 @@ UniqueFileWriter::Outcome UniqueFileWriter::write(const fs::path& folder,
     if (error == EEXIST || error == ENOTEMPTY) continue;
     std::error_code ignored;
     fs::remove_all(temporary, ignored);
+    if (error == noSafeMove) return writeInPlace(folder, fileName, wrapper.contents);
     return {std::nullopt, describe(error)};
   }
+}
+
+UniqueFileWriter::MoveCalls& UniqueFileWriter::moveCalls() {
+  static MoveCalls calls{systemRenameNoReplace, systemLink};
+  return calls;
 }
 
 }  // namespace sketchloom

@@ -31,6 +31,16 @@ class UniqueFileWriter {
 
   // The candidate names in order: the name itself, then "stem 2.ext", ...
   static std::string numberedName(const std::string& fileName, int n);
+
+  // The two calls a never-replacing move is made of, as the file system
+  // answers them: 0, or -1 with errno set. Tests replace them to play a file
+  // system that refuses both (some FUSE and network mounts); a file is then
+  // created under its final name with O_EXCL and written in place.
+  struct MoveCalls {
+    int (*renameNoReplace)(const char* from, const char* to);  // renameat2, RENAME_NOREPLACE
+    int (*link)(const char* from, const char* to);
+  };
+  static MoveCalls& moveCalls();
 };
 
 }  // namespace sketchloom

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,4 +92,70 @@ TEST(UniqueFileWriterTest, AFailedWriteReportsWhyAndLeavesNothing) {
   const auto intoFile = UniqueFileWriter::write(folder / "plain", "a.svg", file("a"));
   EXPECT_FALSE(intoFile.written);
   EXPECT_EQ(intoFile.error, "Not a directory");
+}
+
+namespace {
+
+int refusedRename = 0;
+int refusedLink = 0;
+
+// Plays, while it lives, a file system that offers neither a move refusing
+// to replace nor hard links, answering each with the given errno.
+class RefusedMoves {
+ public:
+  RefusedMoves(int renameError, int linkError) : saved_(UniqueFileWriter::moveCalls()) {
+    refusedRename = renameError;
+    refusedLink = linkError;
+    UniqueFileWriter::moveCalls() = {[](const char*, const char*) {
+                                       errno = refusedRename;
+                                       return -1;
+                                     },
+                                     [](const char*, const char*) {
+                                       errno = refusedLink;
+                                       return -1;
+                                     }};
+  }
+  ~RefusedMoves() { UniqueFileWriter::moveCalls() = saved_; }
+
+ private:
+  UniqueFileWriter::MoveCalls saved_;
+};
+
+}  // namespace
+
+TEST(UniqueFileWriterTest, WithoutSafeMovesFilesAreCreatedInPlaceWithoutReplacing) {
+  const struct Case {
+    int renameError, linkError;
+  } cases[] = {{EINVAL, EPERM}, {ENOSYS, EOPNOTSUPP}, {EINVAL, ENOSYS}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.renameError) + " " + std::to_string(c.linkError));
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    put(folder / "logo.svg", "old");
+    put(folder / "logo 2.svg", "older");
+    const RefusedMoves refused(c.renameError, c.linkError);
+
+    const auto outcome = UniqueFileWriter::write(folder, "logo.svg", file("new"));
+    ASSERT_TRUE(outcome.written) << outcome.error;
+    EXPECT_EQ(*outcome.written, folder / "logo 3.svg");
+    EXPECT_EQ(contents(folder / "logo 3.svg"), "new");
+    EXPECT_EQ(contents(folder / "logo.svg"), "old");
+    EXPECT_EQ(contents(folder / "logo 2.svg"), "older");
+    // Folders, which never could be linked, keep their own way.
+    ASSERT_TRUE(UniqueFileWriter::write(folder, "Logo.imageset",
+                                        FileWrapper::directory("Logo.imageset", {}))
+                    .written);
+    EXPECT_EQ(names(folder),
+              (std::vector<std::string>{"Logo.imageset", "logo 2.svg", "logo 3.svg", "logo.svg"}));
+  }
+}
+
+TEST(UniqueFileWriterTest, WithoutSafeMovesAFailedWriteLeavesNothing) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  const RefusedMoves refused(EINVAL, EPERM);
+  const auto outcome = UniqueFileWriter::write(folder, std::string(300, 'x') + ".svg", file("a"));
+  EXPECT_FALSE(outcome.written);
+  EXPECT_EQ(outcome.error, "File name too long");
+  EXPECT_TRUE(names(folder).empty());
 }
