@@ -29,6 +29,10 @@ struct PreparedDrag {
   // Offered to a drag: from then on the file belongs to the drop target and
   // stays until the next launch.
   bool handedOut = false;
+
+  // Qt 6 registers this with the meta type, so QVariants holding equal
+  // prepared drags compare equal and storing an equal one tells no observer.
+  friend bool operator==(const PreparedDrag&, const PreparedDrag&) = default;
 };
 
 }  // namespace sketchloom

@@ -168,3 +168,22 @@ TEST_F(DragTest, LaunchCleanUpLeavesAFolderAnotherInstanceUses) {
   EXPECT_EQ(QFileInfo(fresh.path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
             QFileDevice::Permissions());
 }
+
+TEST_F(DragTest, StoringAnEqualPreparedDragIsNoChange) {
+  auto item = tracedItem("logo");
+  const auto key = model().dragPreparationKey(*item);
+  ASSERT_TRUE(key);
+  const PreparedDrag prepared{*key, QStringLiteral("/drag/logo.svg"), false};
+  PreparedDrag handed = prepared;
+  handed.handedOut = true;
+  EXPECT_EQ(QVariant::fromValue(prepared), QVariant::fromValue(PreparedDrag(prepared)));
+  EXPECT_NE(QVariant::fromValue(prepared), QVariant::fromValue(handed));
+
+  int changes = 0;
+  QObject::connect(item.get(), &TraceItem::preparedDragChanged, [&] { ++changes; });
+  item->setPreparedDrag(QVariant::fromValue(prepared));
+  item->setPreparedDrag(QVariant::fromValue(PreparedDrag(prepared)));
+  EXPECT_EQ(changes, 1);
+  item->setPreparedDrag(QVariant::fromValue(handed));
+  EXPECT_EQ(changes, 2);
+}
