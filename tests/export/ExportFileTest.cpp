@@ -20,7 +20,11 @@ TEST(ExportFileTest, ContentTypesFollowTheFormats) {
 }
 
 TEST(ExportFileTest, WritesExactlyItsBytesUnderTheChosenName) {
-  QByteArray pdf("%PDF-1.5\n\x00\x01\xff binary\r\n%%EOF\n", 31);
+  // Binary bytes with a NUL inside: the length comes from the array, not
+  // from the text.
+  static const char bytes[] = "%PDF-1.5\n\x00\x01\xff binary\r\n%%EOF\n";
+  const QByteArray pdf(bytes, sizeof bytes - 1);
+  ASSERT_EQ(pdf.size(), 27);
   const ExportFile file{pdf, QStringLiteral("logo.pdf"), QStringLiteral("application/pdf")};
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("chosen name.pdf"));
