@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -49,24 +51,61 @@ std::optional<DecodedImage> failed(ImageDecoder::Failure* failure, ImageDecoder:
   return std::nullopt;
 }
 
-std::optional<DecodedImage> toDecoded(QImage image, ImageDecoder::Failure* failure) {
-  using Failure = ImageDecoder::Failure;
-  if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-    return failed(failure, Failure::unreadable);
-  try {
-    const QColorSpace srgb(QColorSpace::SRgb);
-    const QColorSpace space = image.colorSpace();
-    // An untagged image is taken as sRGB, as the platforms we mirror do.
-    if (space.isValid() && space != srgb) {
+// Qt converts an image of 2 × 65,536 pixels or more on its global thread
+// pool and waits for the pieces; where a pool thread cannot start because the
+// address space is used up, it waits for good. Strips below that size are
+// converted on the calling thread.
+constexpr qsizetype stripPixels = 2 * 65536 - 1;
+
+// The picture as premultiplied sRGB RGBA8: an image tagged with another
+// colour space is converted to straight colour, transformed to sRGB, then
+// premultiplied; an untagged one is taken as sRGB, as the platforms we mirror
+// do. Null where memory is short.
+QImage premultipliedSRGB(const QImage& image) {
+  const QColorSpace srgb(QColorSpace::SRgb);
+  const QColorSpace space = image.colorSpace();
+  const bool transform = space.isValid() && space != srgb;
+  const auto convert = [&](QImage piece) {
+    if (transform) {
       // Colour transforms act on straight colour, so convert before
       // premultiplying; Qt transforms these two formats in every version.
-      image.convertTo(isWide(image.format()) ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
-      if (image.isNull()) return failed(failure, Failure::tooLarge);
-      image.convertToColorSpace(srgb);
+      piece.convertTo(isWide(piece.format()) ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
+      if (piece.isNull()) return piece;
+      piece.convertToColorSpace(srgb);
     }
     // Qt gives a null image where the memory for the converted one is not
     // there.
-    image.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    piece.convertTo(QImage::Format_RGBA8888_Premultiplied);
+    return piece;
+  };
+  const int width = image.width();
+  const int height = image.height();
+  const int rows = int(std::clamp<qsizetype>(stripPixels / width, 1, height));
+  if (rows >= height) return convert(image);
+
+  QImage result(width, height, QImage::Format_RGBA8888_Premultiplied);
+  if (result.isNull()) return {};
+  result.setColorSpace(transform ? srgb : space);
+  for (int top = 0; top < height; top += rows) {
+    const int count = std::min(rows, height - top);
+    QImage strip(image.constScanLine(top), width, count, image.bytesPerLine(), image.format());
+    strip.setColorTable(image.colorTable());
+    strip.setColorSpace(space);
+    strip = convert(std::move(strip));
+    if (strip.isNull()) return {};
+    for (int row = 0; row < count; ++row)
+      std::memcpy(result.scanLine(top + row), strip.constScanLine(row), std::size_t(width) * 4);
+  }
+  return result;
+}
+
+std::optional<DecodedImage> toDecoded(QImage decoded, ImageDecoder::Failure* failure) {
+  using Failure = ImageDecoder::Failure;
+  if (decoded.isNull() || decoded.width() <= 0 || decoded.height() <= 0)
+    return failed(failure, Failure::unreadable);
+  try {
+    QImage image = premultipliedSRGB(decoded);
+    decoded = QImage();  // its memory goes before the planes take theirs
     if (image.isNull()) return failed(failure, Failure::tooLarge);
     auto bitmap = ImageBitmap::fromPremultipliedRGBA(image.constBits(), image.width(),
                                                      image.height(), image.bytesPerLine());
