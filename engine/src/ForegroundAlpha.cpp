@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "ForegroundPlane.h"
 #include "PlaneMemory.h"
 
 namespace sketchloom::ColorLayers {
@@ -43,8 +44,10 @@ bool isNear(const Color3& a, const Color3& b) {
   return squaredDistance(a, b) < kFlatDistance * kFlatDistance;
 }
 
-ForegroundAlpha ownAlpha(const ImageBitmap& bitmap, bool hasRealAlpha) {
-  return ForegroundAlpha{copyPlane(bitmap.alpha()), hasRealAlpha};
+ForegroundPlane ownAlpha(bool hasRealAlpha) { return ForegroundPlane{{{}, hasRealAlpha}, true}; }
+
+ForegroundPlane keyedAlpha(std::vector<float> plane) {
+  return ForegroundPlane{{std::move(plane), false}, false};
 }
 
 // Unmixes each pixel into a blend of the background and one solid colour and
@@ -122,7 +125,19 @@ bool ramp(std::vector<float>& plane, std::size_t farCount, float minFar, float m
 
 }  // namespace
 
+ForegroundAlpha ForegroundPlane::release(const ImageBitmap& bitmap) && {
+  if (lendsOwnAlpha) return ForegroundAlpha{copyPlane(bitmap.alpha()), keyed.hasRealAlpha};
+  return std::move(keyed);
+}
+
 std::optional<ForegroundAlpha> foregroundAlpha(const ImageBitmap& bitmap,
+                                               const CancelToken& cancel) {
+  std::optional<ForegroundPlane> plane = foregroundPlane(bitmap, cancel);
+  if (!plane) return std::nullopt;
+  return std::move(*plane).release(bitmap);
+}
+
+std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap,
                                                const CancelToken& cancel) {
   const std::size_t n = bitmap.pixelCount();
   const auto alpha = bitmap.alpha();
@@ -138,7 +153,7 @@ std::optional<ForegroundAlpha> foregroundAlpha(const ImageBitmap& bitmap,
       }
     }
   }
-  if (hasRealAlpha) return ownAlpha(bitmap, true);
+  if (hasRealAlpha) return ownAlpha(true);
 
   const Color3 background = backgroundColor(bitmap);
   if (cancel.isCancelled()) return std::nullopt;
@@ -176,9 +191,9 @@ std::optional<ForegroundAlpha> foregroundAlpha(const ImageBitmap& bitmap,
   if (farCount == 0) {
     // Nothing stands out from the border colour: a one-colour image is all
     // subject, an image of near-background shades has none.
-    if (maxDistance == 0) return ownAlpha(bitmap, false);
+    if (maxDistance == 0) return ownAlpha(false);
     std::fill(plane.begin(), plane.end(), 0.0f);
-    return ForegroundAlpha{std::move(plane), false};
+    return keyedAlpha(std::move(plane));
   }
 
   const std::optional<std::vector<Color3>> solids =
@@ -188,7 +203,7 @@ std::optional<ForegroundAlpha> foregroundAlpha(const ImageBitmap& bitmap,
   const bool keyed = solids->size() >= 2 ? matte(bitmap, background, *solids, plane, cancel)
                                          : ramp(plane, farCount, minFar, maxDistance, cancel);
   if (!keyed) return std::nullopt;
-  return ForegroundAlpha{std::move(plane), false};
+  return keyedAlpha(std::move(plane));
 }
 
 Color3 backgroundColor(int width, int height, std::span<const float> red,

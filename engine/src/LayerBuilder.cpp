@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "BoxPlane.h"
+#include "ForegroundPlane.h"
 #include "OutlineQueue.h"
 #include "PlaneBuffer.h"
 #include "sketchloom/ColorLayers.h"
@@ -69,26 +70,27 @@ std::size_t outlineBytes(const PlaneBounds& b, int scale) {
 class Builder {
  public:
   Builder(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
-          const ForegroundAlpha& foreground, const CancelToken& cancel, const Parallelism& threads)
+          std::span<const float> alpha, bool hasRealAlpha, const CancelToken& cancel,
+          const Parallelism& threads)
       : bitmap_(bitmap),
         options_(options),
         scale_(scale),
         width_(bitmap.width()),
         height_(bitmap.height()),
-        foreground_(foreground),
+        alpha_(alpha),
+        hasRealAlpha_(hasRealAlpha),
         cancel_(cancel),
         threads_(threads) {}
 
   std::vector<TracedLayer> run() {
-    const std::span<const float> alpha = foreground_.alpha;
+    const std::span<const float> alpha = alpha_;
     const std::size_t n = bitmap_.pixelCount();
     if (alpha.size() != n) return {};
     const float maxAlpha = alpha.empty() ? 0.0f : *std::max_element(alpha.begin(), alpha.end());
 
-    Quantization quantization =
-        quantize(bitmap_.red(), bitmap_.green(), bitmap_.blue(), alpha, foreground_.hasRealAlpha,
-                 options_.colorCount.value_or(0), maxAlpha, !options_.colorCount,
-                 options_.pixelExact, cancel_);
+    Quantization quantization = quantize(bitmap_.red(), bitmap_.green(), bitmap_.blue(), alpha,
+                                         hasRealAlpha_, options_.colorCount.value_or(0), maxAlpha,
+                                         !options_.colorCount, options_.pixelExact, cancel_);
     if (cancel_.isCancelled() || quantization.palette.empty()) return {};
     palette_ = std::move(quantization.palette);
     if (!assignPixels(maxAlpha)) return {};
@@ -119,9 +121,9 @@ class Builder {
       BoxPlane plane = zeroBoxPlane(bounds);
       for (const std::uint32_t p : own) plane.at(p, width_) = alpha[p];
       const std::vector<float> levels =
-          foreground_.hasRealAlpha ? opacityLevels(plane, own, alpha, width_, height_, maxLevels,
-                                                   budget, extent.maxAlpha, cancel_)
-                                   : std::vector<float>{extent.maxAlpha};
+          hasRealAlpha_ ? opacityLevels(plane, own, alpha, width_, height_, maxLevels, budget,
+                                        extent.maxAlpha, cancel_)
+                        : std::vector<float>{extent.maxAlpha};
       if (cancel_.isCancelled()) return {};
       std::optional<std::vector<BoxLevel>> planes =
           levelPlanes(std::move(plane), own, alpha, width_, levels, cancel_);
@@ -169,7 +171,7 @@ class Builder {
   bool assignPixels(float maxAlpha) {
     const std::size_t n = bitmap_.pixelCount();
     if (n > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
-    const std::span<const float> alpha = foreground_.alpha;
+    const std::span<const float> alpha = alpha_;
     extents_.assign(palette_.size(), ColorExtent{0, n, n});
     if (palette_.size() == 1) {
       // The whole image is the colour's range; its planes can differ from
@@ -192,7 +194,7 @@ class Builder {
   template <class Index>
   bool assignAndGroup() {
     const std::size_t n = bitmap_.pixelCount();
-    const std::span<const float> alpha = foreground_.alpha;
+    const std::span<const float> alpha = alpha_;
     const std::span<const float> red = bitmap_.red(), green = bitmap_.green(),
                                  blue = bitmap_.blue();
     PlaneBuffer assignment = PlaneBuffer::of<Index>(n);
@@ -259,7 +261,8 @@ class Builder {
   const int scale_;
   const int width_;
   const int height_;
-  const ForegroundAlpha& foreground_;
+  const std::span<const float> alpha_;
+  const bool hasRealAlpha_;
   const CancelToken& cancel_;
   const Parallelism threads_;
   std::vector<Color3> palette_;
@@ -280,10 +283,12 @@ std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& o
                                 const Parallelism& threads, const CancelToken& cancel,
                                 ForegroundAlpha* foreground) {
   const PlaneBuffer::Session session;
-  std::optional<ForegroundAlpha> alpha = foregroundAlpha(bitmap, cancel);
+  std::optional<ForegroundPlane> alpha = foregroundPlane(bitmap, cancel);
   if (!alpha) return {};
-  std::vector<TracedLayer> result = Builder(bitmap, options, scale, *alpha, cancel, threads).run();
-  if (foreground) *foreground = std::move(*alpha);
+  std::vector<TracedLayer> result =
+      Builder(bitmap, options, scale, alpha->alpha(bitmap), alpha->hasRealAlpha(), cancel, threads)
+          .run();
+  if (foreground) *foreground = std::move(*alpha).release(bitmap);
   return result;
 }
 
