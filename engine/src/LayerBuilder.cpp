@@ -103,7 +103,8 @@ class Builder {
 
     // Levels are found colour by colour, in palette order, since the colours
     // share the halo budget; the outlining of each level is independent.
-    OutlineQueue queue(workerCount(), threads_.memoryBudget.value_or(kOutlineMemoryBudget));
+    OutlineQueue queue(workerCount(), threads_.memoryBudget.value_or(kOutlineMemoryBudget),
+                       threads_.startThread);
     std::vector<LayerItem> items;
     std::vector<std::size_t> results;  // each item's place among the queue's results
     const std::uint32_t* pixels = pixels_.as<std::uint32_t>();

@@ -6,8 +6,8 @@
 
 namespace sketchloom::ColorLayers {
 
-OutlineQueue::OutlineQueue(unsigned threads, std::size_t memoryBudget)
-    : threadCount_(threads), budget_(memoryBudget) {}
+OutlineQueue::OutlineQueue(unsigned threads, std::size_t memoryBudget, ThreadStarter startThread)
+    : threadCount_(threads), budget_(memoryBudget), startThread_(std::move(startThread)) {}
 
 OutlineQueue::~OutlineQueue() {
   {
@@ -34,7 +34,12 @@ std::size_t OutlineQueue::submit(Job job, std::size_t bytes) {
   pending_.push_back(Entry{index, job, bytes});
   if (threads_.size() < threadCount_ && threads_.size() < unfinished_) {
     try {
-      threads_.emplace_back([this] { work(); });
+      // Room first, so a started thread is never dropped unjoined.
+      threads_.reserve(threads_.size() + 1);
+      if (startThread_)
+        threads_.push_back(startThread_([this] { work(); }));
+      else
+        threads_.emplace_back([this] { work(); });
     } catch (const std::system_error&) {
       // Without any worker the trace goes on here, one job after the other.
       if (threads_.empty()) {

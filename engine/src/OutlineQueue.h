@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "sketchloom/ColorLayers.h"
 #include "sketchloom/Geometry.h"
 
 namespace sketchloom::ColorLayers {
@@ -23,9 +24,11 @@ namespace sketchloom::ColorLayers {
 class OutlineQueue {
  public:
   using Job = std::function<std::vector<Contour>()>;
+  using ThreadStarter = ColorLayers::ThreadStarter;
 
-  // `threads` 0 or 1 runs every job at once on the caller's thread.
-  OutlineQueue(unsigned threads, std::size_t memoryBudget);
+  // `threads` 0 or 1 runs every job at once on the caller's thread. Workers
+  // are started with `startThread` (empty: a plain std::thread).
+  OutlineQueue(unsigned threads, std::size_t memoryBudget, ThreadStarter startThread = {});
   ~OutlineQueue();
   OutlineQueue(const OutlineQueue&) = delete;
   OutlineQueue& operator=(const OutlineQueue&) = delete;
@@ -47,6 +50,7 @@ class OutlineQueue {
 
   unsigned threadCount_;
   std::size_t budget_;
+  ThreadStarter startThread_;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -4,9 +4,11 @@
 // one flat colour at one opacity with its closed outlines.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sketchloom/CancelToken.h"
@@ -42,9 +44,15 @@ std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& o
 // builder's own choice (one thread per CPU, at most 8, for large enough
 // images; 256 MB of planes and work grids in flight). The result never
 // depends on them.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
 struct Parallelism {
   std::optional<unsigned> workers;          // 1: everything on the caller's thread
   std::optional<std::size_t> memoryBudget;  // bytes of outlining jobs in flight
+  // Starts a worker running the given function, or throws std::system_error
+  // when no thread can be had; empty: a plain std::thread. Without any worker
+  // the outlining goes on on the caller's thread.
+  ThreadStarter startThread;
 };
 
 // The same with the parallelism given.
