@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPalette>
 #include <QUrl>
 
 #include "model/AppModel.h"
 #include "views/AppDelegate.h"
+#include "views/ApplicationIcon.h"
 #include "views/SingleInstance.h"
 #include "views/SketchloomApp.h"
 #include "views/UiText.h"
@@ -53,7 +55,11 @@ int main(int argc, char** argv) {
   const QString socketName = SingleInstance::standardSocketName();
   if (SingleInstance::forward(socketName, files)) return 0;
 
-  SketchloomApp::applyStyle(application, false);
+  // The desktop's platform theme says whether it runs dark; Fusion then draws
+  // in the matching palette of our own.
+  const bool desktopIsDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+  SketchloomApp::applyStyle(application, desktopIsDark);
+  QApplication::setWindowIcon(ApplicationIcon::icon());
   SingleInstance instance(socketName);
   instance.listen();
 
