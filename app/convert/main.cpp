@@ -30,7 +30,7 @@ namespace {
 
 constexpr const char* synopsis =
     "usage: sketchloom-convert [--format svg|pdf|swiftUI|vectorDrawable|react] [--preset ID]\n"
-    "                          [--output-dir DIR] IMAGE...\n"
+    "                          [--output-dir DIR | --next-to-originals] IMAGE...\n"
     "       sketchloom-convert --list-presets | --help | --version\n";
 
 constexpr const char* help =
@@ -39,6 +39,8 @@ constexpr const char* help =
     "  --preset ID      convert with a preset (see --list-presets) instead of the saved\n"
     "                   settings; an ID that names no preset means the saved settings\n"
     "  --output-dir DIR where to write the files (default: the current folder)\n"
+    "  --next-to-originals\n"
+    "                   write each file into the folder that holds its image\n"
     "  --list-presets   print each preset as ID<TAB>NAME, built-in presets first\n\n"
     "The saved file-name prefix and suffix apply. Existing files are never replaced:\n"
     "a taken name is numbered (\"logo 2.svg\"). Each written path is printed.\n"
@@ -50,7 +52,8 @@ constexpr const char* help =
 struct Arguments {
   ExportFormat format = ExportFormat::svg;
   std::optional<QString> preset;
-  QString outputDir = QStringLiteral(".");
+  std::optional<QString> outputDir;
+  bool nextToOriginals = false;
   QStringList images;
   bool listPresets = false;
 };
@@ -175,6 +178,8 @@ int main(int argc, char** argv) {
       const auto dir = value();
       if (!dir || dir->isEmpty()) return usageError("--output-dir needs a folder");
       arguments.outputDir = *dir;
+    } else if (word == u"--next-to-originals") {
+      arguments.nextToOriginals = true;
     } else {
       return usageError(("unknown option " + word.toStdString()).c_str());
     }
@@ -192,11 +197,23 @@ int main(int argc, char** argv) {
   }
 
   if (arguments.images.isEmpty()) return usageError("no images to convert");
+  if (arguments.outputDir && arguments.nextToOriginals)
+    return usageError("--output-dir and --next-to-originals exclude each other");
+  // Where each input's file goes, in input order.
+  QStringList folders;
+  for (const QString& path : arguments.images)
+    folders << (arguments.nextToOriginals ? QFileInfo(path).absolutePath()
+                                          : arguments.outputDir.value_or(QStringLiteral(".")));
   // Before any tracing: a run that cannot write its files must not first
   // spend minutes on them.
-  if (const auto problem = unusableFolder(arguments.outputDir)) {
-    printLine(stderr, *problem);
-    return 2;
+  QStringList checked;
+  for (const QString& folder : folders) {
+    if (checked.contains(folder)) continue;
+    checked << folder;
+    if (const auto problem = unusableFolder(folder)) {
+      printLine(stderr, *problem);
+      return 2;
+    }
   }
 
   std::optional<Preset> preset;
@@ -283,9 +300,10 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const std::filesystem::path folder = QFile::encodeName(arguments.outputDir).toStdString();
   std::vector<std::filesystem::path> written;
-  for (ConvertedFile& output : outputs) {
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    ConvertedFile& output = outputs[i];
+    const std::filesystem::path folder = QFile::encodeName(folders[qsizetype(i)]).toStdString();
     const auto outcome = UniqueFileWriter::write(folder, output.fileName,
                                                  FileWrapper::regularFile(std::move(output.data)));
     if (!outcome.written) {

@@ -530,21 +530,21 @@ inline QString fileManagerIntro() {
 }
 inline QString fileManagerSteps() {
   return QStringLiteral(
-      "1. In your file manager, add a custom action for image files named “Convert Images to "
-      "SVG”.\n"
-      "2. Have it run the command below with the selected files in place of IMAGE…, and pick "
-      "where the files go with --output-dir.\n"
+      "1. Installed from its package, Sketchloom adds “Convert Images to SVG” to the menu of "
+      "file managers that read service menus, such as Dolphin.\n"
+      "2. In another file manager, add a custom action for image files named “Convert Images "
+      "to SVG” that runs the command below with the selected files in place of IMAGE….\n"
       "3. Add --format pdf, swiftUI, vectorDrawable or react for another format, or --preset "
-      "with a name from --list-presets.");
+      "with a name from --list-presets; --output-dir FOLDER collects the files in one folder.");
 }
 inline QString fileManagerOutro() {
   return QStringLiteral(
-      "Then select images in your file manager and choose “Convert Images to SVG”. The command "
-      "uses these settings, prefix and suffix.");
+      "Then select images in your file manager and choose “Convert Images to SVG”: each file is "
+      "written next to its image, with these settings, prefix and suffix.");
 }
-// `program` is the converter's path; FOLDER and IMAGE are for the user to fill in.
+// `program` is the converter's path; IMAGE is for the user to fill in.
 inline QString convertCommand(const QString& program) {
-  return QStringLiteral("%1 --output-dir FOLDER IMAGE…").arg(program);
+  return QStringLiteral("%1 --next-to-originals IMAGE…").arg(program);
 }
 inline QString copyCommand() { return QStringLiteral("Copy Command"); }
 

@@ -303,3 +303,20 @@ TEST_F(ConvertCommandTest, UsageErrors) {
   EXPECT_EQ(run({"--help"}).exitCode, 0);
   EXPECT_TRUE(run({"--version"}).out.startsWith("sketchloom-convert "));
 }
+
+// The file manager's "Convert Images to SVG" writes each file beside its image,
+// also when the images lie in different folders.
+TEST_F(ConvertCommandTest, WritesNextToTheOriginals) {
+  const QString first = image("a.png");
+  QDir(work_.path()).mkdir("other");
+  const QString second = image("other/b.png");
+  const Outcome result = run({"--next-to-originals", first, second});
+  ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_TRUE(QFileInfo(work_.filePath("a.svg")).isFile());
+  EXPECT_TRUE(QFileInfo(work_.filePath("other/b.svg")).isFile());
+  EXPECT_TRUE(outputs().isEmpty());
+
+  const Outcome both = run({"--next-to-originals", "--output-dir", output_, first});
+  EXPECT_EQ(both.exitCode, 2);
+  EXPECT_TRUE(both.err.contains("exclude each other"));
+}
