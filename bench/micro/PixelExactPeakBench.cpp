@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,14 +44,23 @@ std::int64_t statusBytes(const char* key) {
 
 struct PeakSample {
   std::int64_t peak = -1;    // resident bytes the trace added at its highest
-  std::int64_t result = -1;  // bytes the finished result holds
+  std::int64_t result = -1;  // bytes the finished result's values take
+  std::int64_t held = -1;    // heap bytes the finished result holds, the allocator's own included
   std::int64_t segments = 0;
+  std::int64_t contours = 0;
 };
 
-std::int64_t resultBytes(const TraceResult& result, std::int64_t& segments) {
+std::int64_t heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return std::int64_t(info.uordblks + info.hblkhd);
+}
+
+std::int64_t resultBytes(const TraceResult& result, std::int64_t& segments,
+                         std::int64_t& contours) {
   std::int64_t bytes = std::int64_t(result.layers.capacity() * sizeof(TracedLayer));
   for (const TracedLayer& layer : result.layers) {
     bytes += std::int64_t(layer.contours.capacity() * sizeof(Contour));
+    contours += std::int64_t(layer.contours.size());
     for (const Contour& contour : layer.contours) {
       bytes += std::int64_t(contour.segments.capacity() * sizeof(Segment));
       segments += std::int64_t(contour.segments.size());
@@ -73,9 +83,11 @@ PeakSample tracePeak(const ImageBitmap& bitmap, const TraceOptions& options) {
     {
       std::ofstream("/proc/self/clear_refs") << "5";
       const std::int64_t before = statusBytes("VmRSS:");
+      const std::int64_t heapBefore = heapInUse();
       TraceResult result = Tracer::trace(bitmap, options);
       sample.peak = statusBytes("VmHWM:") - before;
-      sample.result = resultBytes(result, sample.segments);
+      sample.held = heapInUse() - heapBefore;
+      sample.result = resultBytes(result, sample.segments, sample.contours);
     }
     [[maybe_unused]] const auto written = write(fds[1], &sample, sizeof sample);
     _exit(0);
@@ -109,7 +121,9 @@ void BM_PixelExactPeak(benchmark::State& state) {
   constexpr double mb = 1024.0 * 1024.0;
   state.counters["peak_MB"] = double(smallest.peak) / mb;
   state.counters["result_MB"] = double(smallest.result) / mb;
+  state.counters["held_MB"] = double(smallest.held) / mb;
   state.counters["segments"] = double(smallest.segments);
+  state.counters["contours"] = double(smallest.contours);
 }
 BENCHMARK(BM_PixelExactPeak)
     ->Arg(1000)
