@@ -67,6 +67,8 @@ std::unique_ptr<QSettings> AppModel::openStandardSettings() {
 
 AppModel::AppModel(QSettings& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
   restoreSettings();
+  connect(this, &AppModel::selectionChanged, this, &AppModel::shownImageMayHaveChanged);
+  connect(this, &AppModel::itemsChanged, this, &AppModel::shownImageMayHaveChanged);
 }
 
 AppModel::~AppModel() = default;

@@ -414,6 +414,13 @@ class AppModel : public QObject {
   void selectNext();
   void revealSelectedInFinder();
 
+  // --- The image the detail area shows (AppModelShownImage.cpp)
+  // Whenever the single selected image becomes another one than the image
+  // shown last, the shared zoom returns to fit and the code popover closes,
+  // however the window rebuilt its detail area in between (a grid or nothing
+  // shown meanwhile). Runs on every change of the selection or the list.
+  void shownImageMayHaveChanged();
+
   // There is no Shortcuts application on this platform: the same conversion is
   // the command-line tool, which needs nothing opened.
   static void openShortcutsApp() {}
@@ -567,6 +574,9 @@ class AppModel : public QObject {
   std::shared_ptr<FileRevealer> fileRevealer_ = FileRevealer::standard();
   // Success texts waiting to clear; dropped with the model.
   std::vector<std::shared_ptr<ScheduledCall>> statusClears_;
+
+  // --- The image the detail area shows
+  QUuid lastShownItemID_;
 
   // --- Intake and the image list
   std::shared_ptr<const TraceEngine> traceEngine_;

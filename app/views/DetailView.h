@@ -1,25 +1,127 @@
 #pragma once
 
-#include <memory>
+// The comparison of the one selected image with its trace: side by side,
+// overlaid or as a difference map, with the spinner of a retrace, the strip of
+// small sizes, and a bottom bar with the zoom controls, the status message,
+// the overlay's opacity slider and the output actions (drag, code, copy,
+// export). The window makes a new one whenever another image becomes the one
+// shown; the model resets the zoom and closes the code popover then.
+//
+// The view keeps only view state (the displayed SVG text and the widgets);
+// everything else it reads from the model and the image and follows through
+// their change signals.
 
+#include <memory>
+#include <optional>
+
+#include <QPointer>
 #include <QWidget>
+
+#include "sketchloom/Geometry.h"
+#include "sketchloom/Options.h"
+
+class QAbstractButton;
+class QBoxLayout;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QSlider;
+class QStackedLayout;
+class QToolButton;
 
 namespace sketchloom {
 
 class AppModel;
+class CodeView;
+class DisplayedSVGText;
+class StatusLine;
 class TraceItem;
 
-// The comparison of the one selected image with its trace. The window makes a
-// new one whenever another image becomes the one shown.
 class DetailView : public QWidget {
   Q_OBJECT
 
  public:
   DetailView(AppModel& model, std::shared_ptr<TraceItem> item, QWidget* parent = nullptr);
+  ~DetailView() override;
+
+  const std::shared_ptr<TraceItem>& item() const { return item_; }
+  DisplayedSVGText& displayedSVG() const { return *svg_; }
+
+  // The window title while this image is shown: its name and its file name
+  // ("Pasted image" without a file).
+  QString titleText() const;
+  static QString subtitleText(const TraceItem& item);
+  // "PNG · 512×256", "Bitmap · 64×64".
+  static QString originalSubtitle(const TraceItem& item);
+
+  // Whether the actions show their labels (else icons only).
+  bool actionsShowLabels() const { return actionsShowLabels_; }
+
+  // The code popover, while it is open.
+  QWidget* codePopover() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void buildCompareArea();
+  void buildSizeStripRow();
+  void buildBottomBar();
+  void buildCodePopover();
+
+  // Rebuilds the panes for the comparison mode.
+  void rebuildPanes();
+  // Brings every figure, caption and visibility up to date.
+  void refresh();
+  void refreshPanes();
+  void refreshBottomBar();
+  void refreshSizeStrip();
+  void refreshCodePopover();
+  void placeSpinner();
+  void fitActions();
+  void syncCodePopover();
+
+  const Artwork* editedArtwork();
+  const std::optional<Artwork>& framedArtwork();
+
   AppModel& model_;
-  std::shared_ptr<TraceItem> item_;
+  const std::shared_ptr<TraceItem> item_;
+  DisplayedSVGText* svg_;
+
+  // The edited and the framed artwork, kept while the inputs stay.
+  std::optional<std::int64_t> editedRevision_;
+  std::optional<Artwork> edited_;
+  std::optional<std::pair<std::int64_t, FrameOptions>> framedKey_;
+  std::optional<Artwork> framed_;
+
+  QWidget* compareArea_ = nullptr;
+  QHBoxLayout* panesLayout_ = nullptr;
+  QWidget* retraceSpinner_ = nullptr;
+  struct Panes;
+  std::unique_ptr<Panes> panes_;
+
+  QWidget* sizeStripRow_ = nullptr;
+  QWidget* sizeStrip_ = nullptr;
+
+  QWidget* bottomBar_ = nullptr;
+  QWidget* zoomControls_ = nullptr;
+  StatusLine* statusLine_ = nullptr;
+  QWidget* opacityGroup_ = nullptr;
+  QSlider* opacitySlider_ = nullptr;
+  QWidget* actions_ = nullptr;
+  QWidget* dragChip_ = nullptr;
+  QToolButton* viewCodeButton_ = nullptr;
+  QWidget* copyMenu_ = nullptr;
+  QWidget* exportMenu_ = nullptr;
+  QLabel* tracingLabel_ = nullptr;
+  bool actionsShowLabels_ = true;
+
+  QFrame* codePopover_ = nullptr;
+  QStackedLayout* codeStack_ = nullptr;
+  CodeView* codeView_ = nullptr;
+  QWidget* codeProgress_ = nullptr;
 };
 
 }  // namespace sketchloom

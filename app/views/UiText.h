@@ -175,6 +175,65 @@ inline QString dragAccessibleName(const QString& displayName) {
 
 // ===== Detail view, displayed SVG text, code view =====
 
+// The window's title while one image is shown: its name, then its file name.
+inline QString detailWindowTitle(const QString& name, const QString& fileName) {
+  return name + QStringLiteral(" \u2014 ") + fileName;
+}
+inline QString pastedImageSubtitle() { return QStringLiteral("Pasted image"); }
+
+// Pane titles and captions.
+inline QString originalPaneTitle() { return QStringLiteral("Original"); }
+inline QString tracedPaneTitle() { return QStringLiteral("Traced"); }
+inline QString overlayPaneTitle() { return QStringLiteral("Overlay"); }
+inline QString overlayPaneSubtitle() { return QStringLiteral("SVG over original"); }
+inline QString differencePaneTitle() { return QStringLiteral("Difference"); }
+inline QString differencePaneSubtitle() {
+  return QStringLiteral("Red marks pixels the SVG misses or adds");
+}
+// "PNG · 512×256"; `format` is the upper-cased extension.
+inline QString originalPaneSubtitle(const QString& format, int width, int height) {
+  return format + QStringLiteral(" \u00B7 ") + QString::number(width) + QStringLiteral("\u00D7") +
+         QString::number(height);
+}
+// Stands in for the format of a pasted image or a file without extension.
+inline QString bitmapFormatName() { return QStringLiteral("Bitmap"); }
+inline QString svgSubtitle() { return QStringLiteral("SVG"); }
+// "SVG · 12.4 KB".
+inline QString svgSubtitle(const QString& byteSize) {
+  return QStringLiteral("SVG \u00B7 ") + byteSize;
+}
+
+// Sizes and counts of the displayed SVG text; counts in plain digits.
+inline QString bytesText(qint64 count) { return QString::number(count) + QStringLiteral(" B"); }
+inline QString kilobytesText(const QString& number) { return number + QStringLiteral(" KB"); }
+inline QString colorsPart(qsizetype count) {
+  return QString::number(count) + QStringLiteral(" colors");
+}
+inline QString shapesPart(qsizetype count) {
+  return QString::number(count) + (count == 1 ? QStringLiteral(" shape") : QStringLiteral(" shapes"));
+}
+inline QString nodesPart(qsizetype count) {
+  return QString::number(count) + (count == 1 ? QStringLiteral(" node") : QStringLiteral(" nodes"));
+}
+inline QString detailPartSeparator() { return QStringLiteral(" \u00B7 "); }
+
+// Bottom bar.
+inline QString tracingInProgress() { return QStringLiteral("Tracing\u2026"); }
+inline QString overlayOpacityLabel() { return QStringLiteral("SVG opacity"); }
+inline QString overlayOpacityMinimumHelp() { return QStringLiteral("Original"); }
+inline QString overlayOpacityMaximumHelp() { return QStringLiteral("SVG"); }
+inline QString overlayOpacityHelp(int percent) {
+  return QStringLiteral("SVG opacity: ") + QString::number(percent) + QStringLiteral("%");
+}
+inline QString viewCodeTitle() { return QStringLiteral("View Code"); }
+// `keys`: the View menu command's key combination as the platform prints it.
+inline QString viewCodeHelp(const QString& keys) {
+  return QStringLiteral("View the SVG code (%1)").arg(keys);
+}
+
+// A trace that gave no result, in place of the trace.
+inline QString traceFailedTitle() { return QStringLiteral("This image could not be traced"); }
+
 // ===== end of Detail view =====
 
 // ===== Inspector: settings scope, presets, setting controls, layers =====
