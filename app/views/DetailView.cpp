@@ -358,6 +358,7 @@ void DetailView::rebuildPanes() {
     titleLabel->setObjectName(QStringLiteral("paneTitle"));
     pane.subtitle = new QLabel(pane.frame);
     pane.subtitle->setObjectName(QStringLiteral("paneSubtitle"));
+    pane.subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     pane.badge = new QLabel(pane.frame);
     pane.badge->setObjectName(QStringLiteral("paneBadge"));
     header->addWidget(titleLabel);
@@ -369,6 +370,7 @@ void DetailView::rebuildPanes() {
     pane.content->addWidget(pane.canvas);
     column->addLayout(pane.content, 1);
     panesLayout_->addWidget(pane.frame, 1);
+    pane.frame->show();
     return pane;
   };
 
@@ -538,6 +540,9 @@ void DetailView::refreshBottomBar() {
   // A trace that failed is not under way.
   tracingLabel_->setVisible(!hasResult && !(item_->failureReason() && !item_->isTracing()));
   viewCodeButton_->setEnabled(svg_->currentSVG() != nullptr);
+  // Place the bar's children now, so the status message is cut to the room
+  // it really has before anything is painted.
+  bottomBar_->layout()->activate();
   fitActions();
 }
 
@@ -568,10 +573,14 @@ void DetailView::fitActions() {
   const auto styleAll = [this](Qt::ToolButtonStyle style) {
     for (QToolButton* button : actions_->findChildren<QToolButton*>())
       button->setToolButtonStyle(style);
+    actions_->layout()->invalidate();
   };
+  styleAll(Qt::ToolButtonIconOnly);
+  // The window may become as narrow as the icons alone.
+  actions_->setMinimumWidth(actions_->sizeHint().width());
   styleAll(Qt::ToolButtonTextBesideIcon);
   const int fullWidth = actions_->sizeHint().width();
-  int others = zoomControls_->sizeHint().width();
+  int others = std::max(zoomControls_->sizeHint().width(), zoomControls_->minimumWidth());
   int count = 1;
   if (statusLine_->isVisibleTo(this)) {
     others += statusLine_->minimumSizeHint().width();
