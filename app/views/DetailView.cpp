@@ -635,6 +635,13 @@ void DetailView::showEvent(QShowEvent* event) {
   QTimer::singleShot(0, this, [this] { syncCodePopover(); });
 }
 
+void DetailView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // The window names the image only while it is shown.
+  if (window() != this && window()->windowTitle() == titleText())
+    window()->setWindowTitle(text::appName());
+}
+
 void DetailView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   fitActions();
