@@ -18,14 +18,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "export/ExportRendering.h"
 #include "model/AppModel.h"
 #include "model/TraceItem.h"
 #include "views/CodeView.h"
 #include "views/DisplayedSVGText.h"
 #include "views/Icons.h"
+#include "views/OutputMenus.h"
+#include "views/PreviewDrawing.h"
+#include "views/PreviewPane.h"
+#include "views/PreviewStyle.h"
+#include "views/SizeStrip.h"
 #include "views/StatusLine.h"
 #include "views/UiText.h"
+#include "views/ZoomControls.h"
+#include "views/ZoomablePane.h"
 
 namespace sketchloom {
 
@@ -76,45 +82,6 @@ class ProgressSpinner : public QWidget {
 };
 
 // ---------------------------------------------------------------------------
-// Stand-ins for the shared preview and output components until they are in:
-// they keep the layout and its rules visible, nothing more.
-
-// Draws through a callback into the image's fitted rectangle.
-class CanvasStandIn : public QWidget {
- public:
-  using Draw = std::function<void(QPainter&, const QRectF&)>;
-  CanvasStandIn(QSizeF imageSize, Draw draw, QWidget* parent = nullptr)
-      : QWidget(parent), imageSize_(imageSize), draw_(std::move(draw)) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (imageSize_.width() <= 0 || imageSize_.height() <= 0) return;
-    const double scale = std::min(std::max(height() - 48.0, 1.0) / imageSize_.height(),
-                                  std::max(width() - 48.0, 1.0) / imageSize_.width());
-    const QSizeF size = imageSize_ * scale;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    draw_(painter,
-          QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size));
-  }
-
- private:
-  QSizeF imageSize_;
-  Draw draw_;
-};
-
-QToolButton* actionStandIn(const QString& text, const QString& symbol, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setText(text);
-  button->setIcon(symbolIcon(symbol));
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setAutoRaise(false);
-  return button;
-}
-
-// ---------------------------------------------------------------------------
 
 QString viewCodeKeys() {
   return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U).toString(QKeySequence::NativeText);
@@ -122,23 +89,17 @@ QString viewCodeKeys() {
 
 }  // namespace
 
-// One preview pane: its frame, the labels that change, and its content.
-struct PaneWidgets {
-  QFrame* frame = nullptr;
-  QLabel* subtitle = nullptr;
-  QLabel* badge = nullptr;
-  QStackedLayout* content = nullptr;
-  QWidget* canvas = nullptr;
-  QWidget* progress = nullptr;
-  QWidget* failure = nullptr;
-  QLabel* failureText = nullptr;
-};
-
 struct DetailView::Panes {
   CompareMode mode = CompareMode::sideBySide;
-  std::vector<PaneWidgets> panes;
-  // The pane that shows the trace alone (side by side only).
-  PaneWidgets* traced = nullptr;
+  std::vector<PreviewPane*> panes;
+  // The panes but the original, which carry the accuracy badge.
+  std::vector<PreviewPane*> measured;
+  PreviewPane* original = nullptr;
+  PreviewPane* traced = nullptr;
+  PreviewPane* overlay = nullptr;
+  PreviewPane* difference = nullptr;
+  TracedContent tracedContent = TracedContent::none;
+  QLabel* failureText = nullptr;
 };
 
 DetailView::DetailView(AppModel& model, std::shared_ptr<TraceItem> item, QWidget* parent)
@@ -171,10 +132,15 @@ DetailView::DetailView(AppModel& model, std::shared_ptr<TraceItem> item, QWidget
   for (auto signal : {&AppModel::backgroundChanged, &AppModel::showOutlinesChanged,
                       &AppModel::showSizeStripChanged, &AppModel::overlayOpacityChanged,
                       &AppModel::statusMessageChanged, &AppModel::viewportChanged,
-                      &AppModel::outputOptionsChanged, &AppModel::exportFormatChanged}) {
+                      &AppModel::outputOptionsChanged}) {
     connect(&model_, signal, this, refreshAll);
   }
   connect(&model_, &AppModel::showingCodeChanged, this, [this] { syncCodePopover(); });
+  // The labels name the default format: measure them again.
+  connect(&model_, &AppModel::exportFormatChanged, this, [this] {
+    actionWidths_.reset();
+    refresh();
+  });
   for (auto signal : {&TraceItem::resultChanged, &TraceItem::accuracyChanged,
                       &TraceItem::differenceImageChanged, &TraceItem::layerEditsChanged,
                       &TraceItem::outputRevisionChanged, &TraceItem::isTracingChanged,
@@ -230,10 +196,13 @@ void DetailView::buildSizeStripRow() {
   sizeStripRow_->setObjectName(QStringLiteral("sizeStripRow"));
   auto* layout = new QHBoxLayout(sizeStripRow_);
   layout->setContentsMargins(areaPadding, 0, areaPadding, stripBottomPadding);
-  sizeStrip_ = new QWidget(sizeStripRow_);
+  sizeStrip_ = new SizeStrip(sizeStripRow_);
   sizeStrip_->setObjectName(QStringLiteral("sizeStrip"));
-  sizeStrip_->setFixedHeight(90);
   layout->addWidget(sizeStrip_);
+  layout->addStretch(1);
+  // The row never asks for the strip's width: a narrow window drops the strip.
+  sizeStripRow_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  sizeStripRow_->setMinimumWidth(0);
   sizeStripRow_->installEventFilter(this);
 }
 
@@ -244,9 +213,8 @@ void DetailView::buildBottomBar() {
   bar->setContentsMargins(areaPadding, barVerticalPadding, areaPadding, barVerticalPadding);
   bar->setSpacing(barSpacing);
 
-  zoomControls_ = new QWidget(bottomBar_);
+  zoomControls_ = new ZoomControls(model_, bottomBar_);
   zoomControls_->setObjectName(QStringLiteral("zoomControls"));
-  zoomControls_->setFixedSize(100, 24);
   bar->addWidget(zoomControls_);
 
   statusLine_ = new StatusLine(bottomBar_);
@@ -289,7 +257,7 @@ void DetailView::buildBottomBar() {
   auto* row = new QHBoxLayout(actions_);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(barSpacing);
-  dragChip_ = actionStandIn(QStringLiteral("Drag"), QStringLiteral("arrow.up.doc"), actions_);
+  dragChip_ = new DragOutChip(model_, item_, actions_);
   viewCodeButton_ = new QToolButton(actions_);
   viewCodeButton_->setObjectName(QStringLiteral("viewCodeButton"));
   viewCodeButton_->setText(text::viewCodeTitle());
@@ -299,9 +267,8 @@ void DetailView::buildBottomBar() {
   viewCodeButton_->setAccessibleName(text::viewCodeTitle());
   connect(viewCodeButton_, &QToolButton::clicked, this,
           [this] { model_.setShowingCode(!model_.showingCode()); });
-  copyMenu_ = actionStandIn(QStringLiteral("Copy"), QStringLiteral("doc.on.doc"), actions_);
-  exportMenu_ =
-      actionStandIn(QStringLiteral("Export"), QStringLiteral("square.and.arrow.up"), actions_);
+  copyMenu_ = new CopyMenu(model_, item_, actions_);
+  exportMenu_ = new ExportMenu(model_, {item_}, actions_);
   row->addWidget(dragChip_);
   row->addWidget(viewCodeButton_);
   row->addWidget(copyMenu_);
@@ -340,130 +307,132 @@ void DetailView::buildCodePopover() {
 
 void DetailView::rebuildPanes() {
   if (panes_) {
-    for (PaneWidgets& pane : panes_->panes) delete pane.frame;
+    for (PreviewPane* pane : panes_->panes) delete pane;
   }
   panes_ = std::make_unique<Panes>();
   panes_->mode = model_.compareMode();
-  const QSizeF imageSize(item_->bitmap().width(), item_->bitmap().height());
 
-  const auto makePane = [&](const QString& name, const QString& title, CanvasStandIn::Draw draw) {
-    PaneWidgets pane;
-    pane.frame = new QFrame(compareArea_);
-    pane.frame->setObjectName(name);
-    pane.frame->setFrameShape(QFrame::StyledPanel);
-    auto* column = new QVBoxLayout(pane.frame);
-    column->setSpacing(8);
-    auto* header = new QHBoxLayout;
-    auto* titleLabel = new QLabel(title, pane.frame);
-    titleLabel->setObjectName(QStringLiteral("paneTitle"));
-    pane.subtitle = new QLabel(pane.frame);
-    pane.subtitle->setObjectName(QStringLiteral("paneSubtitle"));
-    pane.subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    pane.badge = new QLabel(pane.frame);
-    pane.badge->setObjectName(QStringLiteral("paneBadge"));
-    header->addWidget(titleLabel);
-    header->addWidget(pane.subtitle, 1);
-    header->addWidget(pane.badge);
-    column->addLayout(header);
-    pane.content = new QStackedLayout;
-    pane.canvas = new CanvasStandIn(imageSize, std::move(draw), pane.frame);
-    pane.content->addWidget(pane.canvas);
-    column->addLayout(pane.content, 1);
-    panesLayout_->addWidget(pane.frame, 1);
-    pane.frame->show();
+  const auto makePane = [this](const char* name, const QString& title) {
+    auto* pane = new PreviewPane(compareArea_);
+    pane->setObjectName(QString::fromLatin1(name));
+    pane->setTitle(title);
+    panesLayout_->addWidget(pane, 1);
+    pane->show();
+    panes_->panes.push_back(pane);
     return pane;
   };
 
-  const auto drawBitmap = [this](double opacity) {
-    return [this, opacity](QPainter& painter, const QRectF& rect) {
-      painter.setOpacity(opacity);
-      painter.drawImage(rect, item_->image());
-      painter.setOpacity(1);
-    };
-  };
-
   switch (panes_->mode) {
-    case CompareMode::sideBySide: {
-      panes_->panes.push_back(
-          makePane(QStringLiteral("originalPane"), text::originalPaneTitle(), drawBitmap(1)));
-      PaneWidgets traced = makePane(QStringLiteral("tracedPane"), text::tracedPaneTitle(),
-                                    [](QPainter&, const QRectF&) {});
-      // Before the first result, a progress indicator or the reason the trace
-      // failed stands in place of the preview.
-      auto* progressBox = new QWidget(traced.frame);
-      auto* progressLayout = new QVBoxLayout(progressBox);
-      traced.progress = new ProgressSpinner(24, progressBox);
-      traced.progress->setObjectName(QStringLiteral("tracedProgress"));
-      progressLayout->addWidget(traced.progress, 0, Qt::AlignCenter);
-      traced.content->addWidget(progressBox);
-      traced.failure = new QWidget(traced.frame);
-      traced.failure->setObjectName(QStringLiteral("traceFailure"));
-      auto* failureLayout = new QVBoxLayout(traced.failure);
-      failureLayout->addStretch(1);
-      auto* symbol = new QLabel(traced.failure);
-      symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(28));
-      symbol->setAlignment(Qt::AlignCenter);
-      auto* heading = new QLabel(text::traceFailedTitle(), traced.failure);
-      heading->setAlignment(Qt::AlignCenter);
-      QFont headingFont = heading->font();
-      headingFont.setBold(true);
-      heading->setFont(headingFont);
-      traced.failureText = new QLabel(traced.failure);
-      traced.failureText->setObjectName(QStringLiteral("traceFailureReason"));
-      traced.failureText->setTextFormat(Qt::PlainText);
-      traced.failureText->setWordWrap(true);
-      traced.failureText->setAlignment(Qt::AlignCenter);
-      traced.failureText->setForegroundRole(QPalette::PlaceholderText);
-      failureLayout->addWidget(symbol);
-      failureLayout->addWidget(heading);
-      failureLayout->addWidget(traced.failureText);
-      failureLayout->addStretch(1);
-      traced.content->addWidget(traced.failure);
-      panes_->panes.push_back(traced);
-      panes_->traced = &panes_->panes.back();
+    case CompareMode::sideBySide:
+      panes_->original = makePane("originalPane", text::originalPaneTitle());
+      panes_->original->setSubtitle(originalSubtitle(*item_));
+      panes_->original->setContent(makeZoomable([this](QPainter& painter, const QRectF& rect) {
+        paintBitmap(painter, item_->image(), rect);
+      }));
+      panes_->traced = makePane("tracedPane", text::tracedPaneTitle());
+      panes_->measured.push_back(panes_->traced);
       break;
-    }
     case CompareMode::overlay:
-      panes_->panes.push_back(
-          makePane(QStringLiteral("overlayPane"), text::overlayPaneTitle(), drawBitmap(1)));
+      panes_->overlay = makePane("overlayPane", text::overlayPaneTitle());
+      panes_->overlay->setSubtitle(text::overlayPaneSubtitle());
+      panes_->overlay->setContent(makeZoomable([this](QPainter& painter, const QRectF& rect) {
+        paintBitmap(painter, item_->image(), rect);
+        paintEditedArtwork(painter, rect, model_.overlayOpacity());
+      }));
+      panes_->measured.push_back(panes_->overlay);
       break;
     case CompareMode::difference:
-      panes_->panes.push_back(makePane(QStringLiteral("differencePane"),
-                                       text::differencePaneTitle(),
-                                       [this, faded = drawBitmap(differenceBitmapOpacity)](
-                                           QPainter& painter, const QRectF& rect) {
-                                         faded(painter, rect);
-                                         if (!item_->differenceImage().isNull())
-                                           painter.drawImage(rect, item_->differenceImage());
-                                       }));
+      panes_->difference = makePane("differencePane", text::differencePaneTitle());
+      panes_->difference->setSubtitle(text::differencePaneSubtitle());
+      panes_->difference->setContent(makeZoomable([this](QPainter& painter, const QRectF& rect) {
+        painter.setOpacity(differenceBitmapOpacity);
+        paintBitmap(painter, item_->image(), rect);
+        painter.setOpacity(1);
+        if (!item_->differenceImage().isNull())
+          paintBitmap(painter, item_->differenceImage(), rect);
+      }));
+      panes_->measured.push_back(panes_->difference);
       break;
   }
   retraceSpinner_->raise();
 }
 
-const Artwork* DetailView::editedArtwork() {
-  if (!item_->result()) return nullptr;
-  if (editedRevision_ != item_->outputRevision() || !edited_) {
-    const TraceResult edited = applying(*item_->result(), item_->layerEdits());
-    edited_ = Artwork{double(edited.width), double(edited.height), edited.layers};
-    editedRevision_ = item_->outputRevision();
-  }
-  return &*edited_;
+ZoomablePane* DetailView::makeZoomable(std::function<void(QPainter&, const QRectF&)> content) {
+  auto* pane =
+      new ZoomablePane(model_, QSizeF(item_->bitmap().width(), item_->bitmap().height()), nullptr);
+  pane->setContent(std::move(content));
+  return pane;
 }
 
-const std::optional<Artwork>& DetailView::framedArtwork() {
-  if (!item_->result()) {
-    framed_.reset();
-    framedKey_.reset();
-    return framed_;
+void DetailView::paintEditedArtwork(QPainter& painter, const QRectF& rect, double opacity) {
+  const std::shared_ptr<const ArtworkPaths> paths = editedArtworkPaths(*item_);
+  if (!paths || opacity <= 0) return;
+  const LayerFill fill = layerFill();
+  const QColor accent = palette().color(QPalette::Highlight);
+  if (opacity >= 1) {
+    paintArtwork(painter, *paths, fill, rect, model_.showOutlines(), accent);
+    return;
   }
-  const FrameOptions frame = model_.effectiveSettings(*item_).output.frame;
-  const std::pair<std::int64_t, FrameOptions> key{item_->outputRevision(), frame};
-  if (framedKey_ != key) {
-    framed_ = sketchloom::framedArtwork(*item_->result(), item_->layerEdits(), frame);
-    framedKey_ = key;
+  // The artwork fades as one picture: layers over each other must not show
+  // through one another.
+  const QRect area = painter.clipBoundingRect().toAlignedRect().intersected(
+      painter.device() ? QRect(0, 0, painter.device()->width(), painter.device()->height())
+                       : QRect());
+  if (area.isEmpty()) return;
+  const qreal ratio = painter.device()->devicePixelRatioF();
+  QImage layer(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter layerPainter(&layer);
+    layerPainter.setRenderHints(painter.renderHints());
+    layerPainter.translate(-area.topLeft());
+    paintArtwork(layerPainter, *paths, fill, rect, model_.showOutlines(), accent);
   }
-  return framed_;
+  painter.save();
+  painter.setOpacity(opacity);
+  painter.drawImage(area.topLeft(), layer);
+  painter.restore();
+}
+
+std::function<QColor(const TracedLayer&)> DetailView::layerFill() const {
+  return [this, scheme = colorSchemeOf(palette())](const TracedLayer& layer) {
+    return model_.previewColor(layer, *item_, scheme);
+  };
+}
+
+QWidget* DetailView::makeTracedPlaceholder(TracedContent content) {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->addStretch(1);
+  if (content == TracedContent::progress) {
+    auto* spinner = new ProgressSpinner(24, box);
+    spinner->setObjectName(QStringLiteral("tracedProgress"));
+    column->addWidget(spinner, 0, Qt::AlignCenter);
+  } else {
+    box->setObjectName(QStringLiteral("traceFailure"));
+    auto* symbol = new QLabel(box);
+    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(28));
+    symbol->setAlignment(Qt::AlignCenter);
+    auto* heading = new QLabel(text::traceFailedTitle(), box);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setFont(previewHeadlineFont(heading->font()));
+    heading->setWordWrap(true);
+    panes_->failureText = new QLabel(box);
+    panes_->failureText->setObjectName(QStringLiteral("traceFailureReason"));
+    panes_->failureText->setTextFormat(Qt::PlainText);
+    panes_->failureText->setWordWrap(true);
+    panes_->failureText->setAlignment(Qt::AlignCenter);
+    QPalette secondary = panes_->failureText->palette();
+    secondary.setColor(QPalette::WindowText, previewSecondaryColor(palette()));
+    panes_->failureText->setPalette(secondary);
+    column->addWidget(symbol);
+    column->addWidget(heading);
+    column->addWidget(panes_->failureText);
+    column->setContentsMargins(24, 24, 24, 24);
+  }
+  column->addStretch(1);
+  return box;
 }
 
 void DetailView::refresh() {
@@ -475,48 +444,48 @@ void DetailView::refresh() {
 }
 
 void DetailView::refreshPanes() {
-  const bool hasResult = item_->result().has_value();
-  const QString accuracy =
-      item_->accuracy() ? QString::fromStdString(item_->accuracy()->matchText()) : QString();
-  for (PaneWidgets& pane : panes_->panes) {
-    const bool isOriginal = panes_->mode == CompareMode::sideBySide && &pane != panes_->traced;
-    if (isOriginal) {
-      pane.subtitle->setText(originalSubtitle(*item_));
-      pane.badge->hide();
-    } else {
-      switch (panes_->mode) {
-        case CompareMode::sideBySide:
-          pane.subtitle->setText(svg_->tracedSubtitle());
-          pane.subtitle->setToolTip(svg_->svgDetail().value_or(QString()));
-          break;
-        case CompareMode::overlay:
-          pane.subtitle->setText(text::overlayPaneSubtitle());
-          pane.subtitle->setToolTip(svg_->svgDetail().value_or(QString()));
-          break;
-        case CompareMode::difference:
-          pane.subtitle->setText(text::differencePaneSubtitle());
-          pane.subtitle->setToolTip(QString());
-          break;
+  for (PreviewPane* pane : panes_->panes) pane->setBackground(model_.background());
+  for (PreviewPane* pane : panes_->measured) pane->setAccuracy(item_->accuracy());
+  const std::optional<QString> detail = svg_->svgDetail();
+  if (panes_->overlay) panes_->overlay->setDetail(detail);
+
+  if (PreviewPane* traced = panes_->traced) {
+    traced->setSubtitle(svg_->tracedSubtitle());
+    traced->setDetail(detail);
+    TracedContent content = TracedContent::trace;
+    if (!item_->result())
+      content = item_->failureReason() && !item_->isTracing() ? TracedContent::failure
+                                                              : TracedContent::progress;
+    if (content != panes_->tracedContent) {
+      panes_->failureText = nullptr;
+      panes_->tracedContent = content;
+      if (content == TracedContent::trace) {
+        traced->setContent(makeZoomable([this](QPainter& painter, const QRectF& rect) {
+          paintEditedArtwork(painter, rect, 1);
+        }));
+      } else {
+        traced->setContent(makeTracedPlaceholder(content));
       }
-      pane.badge->setText(accuracy);
-      pane.badge->setVisible(item_->accuracy().has_value());
     }
-    if (&pane == panes_->traced) {
-      QWidget* shown = pane.canvas;
-      if (!hasResult) {
-        const bool failed = item_->failureReason() && !item_->isTracing();
-        if (failed) pane.failureText->setText(*item_->failureReason());
-        shown = failed ? pane.failure : pane.progress->parentWidget();
-      }
-      pane.content->setCurrentWidget(shown);
-    }
-    pane.canvas->update();
+    if (panes_->failureText)
+      panes_->failureText->setText(item_->failureReason().value_or(QString()));
   }
+  for (ZoomablePane* pane : compareArea_->findChildren<ZoomablePane*>()) pane->update();
 }
 
 void DetailView::refreshSizeStrip() {
-  const bool shown = model_.showSizeStrip() && framedArtwork().has_value();
-  sizeStripRow_->setVisible(shown);
+  const std::shared_ptr<const ArtworkPaths> framed = framedArtworkPaths(model_, *item_);
+  sizeStripRow_->setVisible(model_.showSizeStrip() && framed);
+  sizeStrip_->setArtwork(framed);
+  sizeStrip_->setBackground(model_.background());
+  sizeStrip_->setFill(layerFill());
+  fitSizeStrip();
+}
+
+void DetailView::fitSizeStrip() {
+  // The strip shows whole or not at all; its row keeps its padding.
+  const int room = sizeStripRow_->width() - 2 * areaPadding;
+  sizeStrip_->setVisible(sizeStrip_->sizeHint().width() <= room);
 }
 
 void DetailView::refreshBottomBar() {
@@ -567,19 +536,26 @@ void DetailView::placeSpinner() {
 
 void DetailView::fitActions() {
   if (!actions_->isVisibleTo(this)) return;
+  const auto setIconOnly = [this](bool iconOnly) {
+    viewCodeButton_->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly
+                                                 : Qt::ToolButtonTextBesideIcon);
+    dragChip_->setIconOnly(iconOnly);
+    copyMenu_->setIconOnly(iconOnly);
+    exportMenu_->setIconOnly(iconOnly);
+    actions_->layout()->invalidate();
+  };
+  if (!actionWidths_) {
+    setIconOnly(true);
+    const int iconsWidth = actions_->sizeHint().width();
+    setIconOnly(false);
+    actionWidths_ = {iconsWidth, actions_->sizeHint().width()};
+    actionsShowLabels_ = true;
+    // The window may become as narrow as the icons alone.
+    actions_->setMinimumWidth(iconsWidth);
+  }
   // The actions take the bar's width before the zoom controls, the status
   // message and the slider: labels go only when even their least does not
   // leave room for them.
-  const auto styleAll = [this](Qt::ToolButtonStyle style) {
-    for (QToolButton* button : actions_->findChildren<QToolButton*>())
-      button->setToolButtonStyle(style);
-    actions_->layout()->invalidate();
-  };
-  styleAll(Qt::ToolButtonIconOnly);
-  // The window may become as narrow as the icons alone.
-  actions_->setMinimumWidth(actions_->sizeHint().width());
-  styleAll(Qt::ToolButtonTextBesideIcon);
-  const int fullWidth = actions_->sizeHint().width();
   int others = std::max(zoomControls_->sizeHint().width(), zoomControls_->minimumWidth());
   int count = 1;
   if (statusLine_->isVisibleTo(this)) {
@@ -591,8 +567,10 @@ void DetailView::fitActions() {
     ++count;
   }
   const int available = width() - 2 * areaPadding - count * barSpacing - others;
-  actionsShowLabels_ = fullWidth <= available;
-  if (!actionsShowLabels_) styleAll(Qt::ToolButtonIconOnly);
+  const bool showLabels = actionWidths_->second <= available;
+  if (showLabels == actionsShowLabels_) return;
+  actionsShowLabels_ = showLabels;
+  setIconOnly(!showLabels);
 }
 
 // --- code popover
@@ -642,6 +620,17 @@ void DetailView::hideEvent(QHideEvent* event) {
     window()->setWindowTitle(text::appName());
 }
 
+void DetailView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // Layer colours and the checkerboard follow the appearance; labels measure
+  // anew in another font or style.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    actionWidths_.reset();
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+      event->type() == QEvent::StyleChange)
+    refresh();
+}
+
 void DetailView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   fitActions();
@@ -654,6 +643,8 @@ bool DetailView::eventFilter(QObject* watched, QEvent* event) {
     model_.setShowingCode(false);
   } else if (watched == compareArea_ && event->type() == QEvent::Resize) {
     placeSpinner();
+  } else if (watched == sizeStripRow_ && event->type() == QEvent::Resize) {
+    fitSizeStrip();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -11,6 +11,7 @@
 // everything else it reads from the model and the image and follows through
 // their change signals.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,8 @@ class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
+class QPainter;
+class QRectF;
 class QSlider;
 class QStackedLayout;
 class QToolButton;
@@ -33,9 +36,14 @@ namespace sketchloom {
 
 class AppModel;
 class CodeView;
+class CopyMenu;
+class DragOutChip;
+class ExportMenu;
 class DisplayedSVGText;
+class SizeStrip;
 class StatusLine;
 class TraceItem;
+class ZoomablePane;
 
 class DetailView : public QWidget {
   Q_OBJECT
@@ -63,6 +71,7 @@ class DetailView : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -84,18 +93,19 @@ class DetailView : public QWidget {
   void fitActions();
   void syncCodePopover();
 
-  const Artwork* editedArtwork();
-  const std::optional<Artwork>& framedArtwork();
+  void fitSizeStrip();
+
+  // What the Traced pane shows in place of its preview, if anything.
+  enum class TracedContent { none, progress, failure, trace };
+  QWidget* makeTracedPlaceholder(TracedContent content);
+  ZoomablePane* makeZoomable(std::function<void(QPainter&, const QRectF&)> content);
+  // The edited artwork into `rect`, faded as one picture below full opacity.
+  void paintEditedArtwork(QPainter& painter, const QRectF& rect, double opacity);
+  std::function<QColor(const TracedLayer&)> layerFill() const;
 
   AppModel& model_;
   const std::shared_ptr<TraceItem> item_;
   DisplayedSVGText* svg_;
-
-  // The edited and the framed artwork, kept while the inputs stay.
-  std::optional<std::int64_t> editedRevision_;
-  std::optional<Artwork> edited_;
-  std::optional<std::pair<std::int64_t, FrameOptions>> framedKey_;
-  std::optional<Artwork> framed_;
 
   QWidget* compareArea_ = nullptr;
   QHBoxLayout* panesLayout_ = nullptr;
@@ -104,7 +114,7 @@ class DetailView : public QWidget {
   std::unique_ptr<Panes> panes_;
 
   QWidget* sizeStripRow_ = nullptr;
-  QWidget* sizeStrip_ = nullptr;
+  SizeStrip* sizeStrip_ = nullptr;
 
   QWidget* bottomBar_ = nullptr;
   QWidget* zoomControls_ = nullptr;
@@ -112,12 +122,14 @@ class DetailView : public QWidget {
   QWidget* opacityGroup_ = nullptr;
   QSlider* opacitySlider_ = nullptr;
   QWidget* actions_ = nullptr;
-  QWidget* dragChip_ = nullptr;
+  DragOutChip* dragChip_ = nullptr;
   QToolButton* viewCodeButton_ = nullptr;
-  QWidget* copyMenu_ = nullptr;
-  QWidget* exportMenu_ = nullptr;
+  CopyMenu* copyMenu_ = nullptr;
+  ExportMenu* exportMenu_ = nullptr;
   QLabel* tracingLabel_ = nullptr;
   bool actionsShowLabels_ = true;
+  // The actions' widths with icons only and with labels, once measured.
+  std::optional<std::pair<int, int>> actionWidths_;
 
   QFrame* codePopover_ = nullptr;
   QStackedLayout* codeStack_ = nullptr;

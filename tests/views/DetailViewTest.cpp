@@ -14,6 +14,8 @@
 #include "views/CodeView.h"
 #include "views/DetailView.h"
 #include "views/DisplayedSVGText.h"
+#include "views/OutputMenus.h"
+#include "views/PreviewPane.h"
 #include "views/StatusLine.h"
 
 namespace sketchloom::testing {
@@ -59,14 +61,13 @@ class DetailViewTest : public ModelFixture {
     return widget && widget->isVisible();
   }
 
+  PreviewPane* pane(const char* name) const { return find<PreviewPane>(name); }
+
   // The captions of the panes on screen, title and subtitle.
   QStringList paneCaptions() const {
     QStringList captions;
     for (const char* name : {"originalPane", "tracedPane", "overlayPane", "differencePane"}) {
-      if (!shown(name)) continue;
-      QWidget* pane = find(name);
-      captions << pane->findChild<QLabel*>(QStringLiteral("paneTitle"))->text() + QLatin1Char('|') +
-                      pane->findChild<QLabel*>(QStringLiteral("paneSubtitle"))->text();
+      if (shown(name)) captions << pane(name)->title() + QLatin1Char('|') + pane(name)->subtitle();
     }
     return captions;
   }
@@ -94,22 +95,19 @@ TEST_F(DetailViewTest, EachComparisonModeShowsItsPanesAndControls) {
   model.setCompareMode(CompareMode::overlay);
   EXPECT_EQ(paneCaptions(), QStringList{QStringLiteral("Overlay|SVG over original")});
   EXPECT_TRUE(shown("overlayOpacity"));
-  EXPECT_EQ(find("overlayPane")->findChild<QLabel*>(QStringLiteral("paneSubtitle"))->toolTip(),
-            *view->displayedSVG().svgDetail());
+  EXPECT_EQ(pane("overlayPane")->detail(), view->displayedSVG().svgDetail());
 
   model.setCompareMode(CompareMode::difference);
   EXPECT_EQ(paneCaptions(),
             QStringList{QStringLiteral("Difference|Red marks pixels the SVG misses or adds")});
   EXPECT_FALSE(shown("overlayOpacity"));
-  EXPECT_TRUE(find("differencePane")
-                  ->findChild<QLabel*>(QStringLiteral("paneSubtitle"))
-                  ->toolTip()
-                  .isEmpty());
+  EXPECT_FALSE(pane("differencePane")->detail());
 
   // The accuracy badge on every pane but the original.
   model.setCompareMode(CompareMode::sideBySide);
-  EXPECT_FALSE(find("originalPane")->findChild<QLabel*>(QStringLiteral("paneBadge"))->isVisible());
-  EXPECT_TRUE(find("tracedPane")->findChild<QLabel*>(QStringLiteral("paneBadge"))->isVisible());
+  EXPECT_FALSE(pane("originalPane")->badge());
+  EXPECT_TRUE(pane("tracedPane")->badge());
+  EXPECT_EQ(pane("tracedPane")->detail(), view->displayedSVG().svgDetail());
   // Changing the mode neither zooms nor closes anything.
   EXPECT_EQ(model.viewport(), Viewport::fit());
 }
@@ -257,6 +255,9 @@ TEST_F(DetailViewTest, NarrowWindowsShowTheActionsAsIcons) {
   view->resize(300, 600);
   EXPECT_FALSE(view->actionsShowLabels());
   EXPECT_EQ(viewCode->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_TRUE(view->findChild<CopyMenu*>()->isIconOnly());
+  EXPECT_TRUE(view->findChild<ExportMenu*>()->isIconOnly());
+  EXPECT_TRUE(view->findChild<DragOutChip*>()->isIconOnly());
 
   view->resize(1100, 600);
   EXPECT_TRUE(view->actionsShowLabels());
