@@ -233,6 +233,8 @@ void DetailView::buildBottomBar() {
   opacitySlider_ = new QSlider(Qt::Horizontal, opacityGroup_);
   opacitySlider_->setObjectName(QStringLiteral("overlayOpacitySlider"));
   opacitySlider_->setRange(0, sliderSteps);
+  // Squeezed below this, the slider could no longer be aimed.
+  opacitySlider_->setMinimumWidth(72);
   opacitySlider_->setAccessibleName(text::overlayOpacityLabel());
   // A wheel over an unfocused slider must not change the opacity by accident.
   opacitySlider_->setFocusPolicy(Qt::StrongFocus);

@@ -60,6 +60,9 @@ ScreenRegistrar narrow("detail-narrow", [](ScreenContext& s) {
 ScreenRegistrar failed("detail-failed", [](ScreenContext& s) {
   s.addImages({s.example(QStringLiteral("large-landscape-1600x1200.png"))});
   const auto item = s.model.items().back();
+  // The retrace pass would start it again; stop it after that too.
+  item->cancelTracing();
+  ScreenContext::settle(400);
   item->cancelTracing();
   item->setFailureReason(
       QStringLiteral("The image is too large to trace with the memory available."));
