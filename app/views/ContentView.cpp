@@ -202,6 +202,9 @@ void ContentView::updateDetail() {
       break;
   }
   if (detail_) {
+    // Until it is deleted the old view still follows the model; nothing it
+    // says may reach the window any more.
+    disconnect(detail_, nullptr, this, nullptr);
     detailHost_->layout()->removeWidget(detail_);
     detail_->hide();
     // Later: the old view may be the sender of the change that replaced it.
@@ -212,6 +215,14 @@ void ContentView::updateDetail() {
   detailItem_ = id;
   detailHost_->layout()->addWidget(next);
   next->show();
+
+  // The window is named by what the detail area shows: the image, the count
+  // of a selection, or the application.
+  const auto followTitle = [this, next] {
+    setWindowTitle(next->windowTitle().isEmpty() ? text::appName() : next->windowTitle());
+  };
+  connect(next, &QWidget::windowTitleChanged, this, followTitle);
+  followTitle();
 }
 
 void ContentView::setDropTargeted(bool targeted) {

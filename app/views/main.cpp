@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "model/AppModel.h"
+#include "model/ImageDecoder.h"
 #include "views/AppDelegate.h"
 #include "views/ApplicationIcon.h"
 #include "views/SingleInstance.h"
@@ -36,6 +37,7 @@ QList<QUrl> fileArguments(const QStringList& arguments) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  ImageDecoder::setUpImageReading();
   QApplication::setOrganizationName(QStringLiteral("Sketchloom"));
   QApplication::setApplicationName(QStringLiteral("Sketchloom"));
   QApplication::setApplicationVersion(QStringLiteral(SKETCHLOOM_VERSION));

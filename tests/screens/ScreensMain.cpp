@@ -17,6 +17,7 @@
 
 #include "ScreenRegistry.h"
 #include "model/AppModel.h"
+#include "model/ImageDecoder.h"
 #include "model/TraceItem.h"
 #include "views/ContentView.h"
 #include "views/SketchloomApp.h"
@@ -168,6 +169,7 @@ int run(const QString& outDir, const QString& only) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  sketchloom::ImageDecoder::setUpImageReading();
   QApplication::setOrganizationName(QStringLiteral("Sketchloom"));
   QApplication::setApplicationName(QStringLiteral("Sketchloom"));
   QApplication::setQuitOnLastWindowClosed(false);

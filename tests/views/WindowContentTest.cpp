@@ -65,6 +65,18 @@ TEST_F(WindowContentTest, AnotherShownImageGetsANewDetailView) {
   EXPECT_TRUE(first.isNull()) << "replaced views are deleted";
 }
 
+TEST_F(WindowContentTest, TheWindowIsNamedByWhatTheDetailAreaShows) {
+  const auto items = addTraced({"a", "b", "c"});
+  model.setSelection({items[0]->id(), items[2]->id()});
+  EXPECT_EQ(window->windowTitle(), "2 Images");
+  model.setSelection({items[0]->id(), items[1]->id(), items[2]->id()});
+  EXPECT_EQ(window->windowTitle(), "3 Images");
+  model.setSelection({items[1]->id()});
+  EXPECT_TRUE(window->windowTitle().startsWith("b")) << window->windowTitle().toStdString();
+  model.setSelection({});
+  EXPECT_EQ(window->windowTitle(), "Sketchloom");
+}
+
 TEST_F(WindowContentTest, FilesDroppedAnywhereAreAddedOnceInOrder) {
   show();
   auto* field = new QLineEdit(window->centralWidget());
