@@ -76,10 +76,11 @@ TEST(LayerBuilderTest, EqualsTheStraightforwardBuilder) {
       EXPECT_TRUE(ColorLayers::layers(*bitmap, options, scale) == reference)
           << path.filename() << " " << pixelExact;
       // Scale 1 as well, which these sizes would not get otherwise.
-      if (!pixelExact)
+      if (!pixelExact) {
         EXPECT_TRUE(ColorLayers::layers(*bitmap, options, 1) ==
                     sketchloom::testing::referenceLayers(*bitmap, options, 1))
             << path.filename();
+      }
     }
   }
 }

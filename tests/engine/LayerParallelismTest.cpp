@@ -59,7 +59,7 @@ TEST(LayerParallelismTest, AnyWorkerCountAndBudgetGiveTheStraightforwardLayers) 
         const auto expected = sketchloom::testing::referenceLayers(bitmap, options, scale);
         ASSERT_FALSE(expected.empty());
         const ColorLayers::Parallelism ways[] = {
-            {1u, std::nullopt}, {4u, std::nullopt}, {8u, std::size_t(1)}, {}};
+            {1u, std::nullopt, {}}, {4u, std::nullopt, {}}, {8u, std::size_t(1), {}}, {}};
         for (const ColorLayers::Parallelism& way : ways)
           EXPECT_TRUE(ColorLayers::layers(bitmap, options, scale, way) == expected)
               << way.workers.value_or(0) << " workers, budget " << way.memoryBudget.value_or(0);

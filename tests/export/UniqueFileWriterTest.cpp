@@ -64,7 +64,9 @@ TEST(UniqueFileWriterTest, NumbersAroundTakenNames) {
     EXPECT_EQ(*outcome.written, folder / c.destination);
     EXPECT_EQ(contents(folder / c.destination), "new");
     for (const std::string& name : c.taken)
-      if (name.back() != '/') EXPECT_EQ(contents(folder / name), "old");
+      if (name.back() != '/') {
+        EXPECT_EQ(contents(folder / name), "old");
+      }
   }
 }
 

@@ -28,8 +28,9 @@ void expectSameOutcome(const TraceOutcome& got, const TraceOutcome& want) {
   EXPECT_EQ(got.result, want.result);
   EXPECT_EQ(got.measured.accuracy, want.measured.accuracy);
   ASSERT_EQ(got.measured.difference.has_value(), want.measured.difference.has_value());
-  if (want.measured.difference)
+  if (want.measured.difference) {
     EXPECT_EQ(got.measured.difference->pixels, want.measured.difference->pixels);
+  }
 }
 
 TEST(StandardTraceEngine, CancelledWorkIsAbsentNeverPartial) {

@@ -167,9 +167,12 @@ TEST_F(ImageListTest, RowsShowTheStateOfTheirImage) {
     const SidebarRow::Layout parts = row().layout(option, at);
     EXPECT_EQ(!parts.attentionBadge.isEmpty(), c.attention);
     EXPECT_EQ(!parts.customBadge.isEmpty(), c.custom);
-    if (c.attention) EXPECT_EQ(row().toolTipAt(option, at, parts.attentionBadge.center()), c.help);
-    if (c.custom)
+    if (c.attention) {
+      EXPECT_EQ(row().toolTipAt(option, at, parts.attentionBadge.center()), c.help);
+    }
+    if (c.custom) {
       EXPECT_EQ(row().toolTipAt(option, at, parts.customBadge.center()), "Uses its own settings");
+    }
   }
 
   // A failure reads in the subtitle and its tooltip, with a badge of its own.
