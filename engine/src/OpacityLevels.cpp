@@ -120,6 +120,20 @@ std::vector<float> chooseLevels(const Histogram& h, int maxLevels, int& budget, 
   return levels;
 }
 
+// The level a pixel's alpha is drawn at: the nearest one, the first of equals.
+std::size_t nearestLevel(float v, std::span<const float> levels) {
+  std::size_t nearest = 0;
+  float nearestDistance = std::abs(v - levels[0]);
+  for (std::size_t k = 1; k < levels.size(); ++k) {
+    const float d = std::abs(v - levels[k]);
+    if (d < nearestDistance) {
+      nearestDistance = d;
+      nearest = k;
+    }
+  }
+  return nearest;
+}
+
 }  // namespace
 
 std::vector<float> opacityLevels(std::span<const float> plane, int maxLevels, int width,
@@ -205,15 +219,7 @@ std::optional<std::vector<LevelPlane>> levelPlanes(std::vector<float> plane, Pix
       if (cancel.isCancelledAt(p)) return std::nullopt;
       const float v = plane[p];
       if (!(v > 0)) continue;
-      std::size_t nearest = 0;
-      float nearestDistance = std::abs(v - levels[0]);
-      for (std::size_t k = 1; k < levels.size(); ++k) {
-        const float d = std::abs(v - levels[k]);
-        if (d < nearestDistance) {
-          nearestDistance = d;
-          nearest = k;
-        }
-      }
+      const std::size_t nearest = nearestLevel(v, levels);
       const float coverage = std::min(v / levels[nearest], 1.0f);
       result[nearest].coverage[p] = coverage;
       sums[nearest] += double(coverage);
@@ -259,15 +265,7 @@ std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
       const std::uint32_t p = pixels[i];
       const float v = alpha[p];
       if (!(v > 0)) continue;
-      std::size_t nearest = 0;
-      float nearestDistance = std::abs(v - levels[0]);
-      for (std::size_t k = 1; k < levels.size(); ++k) {
-        const float d = std::abs(v - levels[k]);
-        if (d < nearestDistance) {
-          nearestDistance = d;
-          nearest = k;
-        }
-      }
+      const std::size_t nearest = nearestLevel(v, levels);
       const float coverage = std::min(v / levels[nearest], 1.0f);
       result[nearest].coverage.at(p, width) = coverage;
       sums[nearest] += double(coverage);
