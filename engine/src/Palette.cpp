@@ -1,6 +1,7 @@
 #include "sketchloom/Palette.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -104,28 +105,158 @@ std::size_t nearestSeed(const std::vector<Color3>& seeds, const Color3& c) {
   return best;
 }
 
+bool sameBits(const Color3& a, const Color3& b) {
+  return std::bit_cast<std::uint32_t>(a.r) == std::bit_cast<std::uint32_t>(b.r) &&
+         std::bit_cast<std::uint32_t>(a.g) == std::bit_cast<std::uint32_t>(b.g) &&
+         std::bit_cast<std::uint32_t>(a.b) == std::bit_cast<std::uint32_t>(b.b);
+}
+
+// The samples' distinct colours (told apart by their bits) in order of first
+// appearance, with how often each occurs.
+struct DistinctColors {
+  std::vector<Color3> colors;
+  std::vector<std::int64_t> counts;
+  std::size_t total = 0;
+};
+
+class DistinctCollector {
+ public:
+  DistinctCollector() : slots_(1024, 0) {}
+
+  void add(const Color3& c) {
+    ++out_.total;
+    if (!out_.colors.empty() && sameBits(c, out_.colors[last_])) {
+      ++out_.counts[last_];
+      return;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash(c) & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t held = slots_[slot];
+      if (held == 0) {
+        last_ = out_.colors.size();
+        out_.colors.push_back(c);
+        out_.counts.push_back(1);
+        slots_[slot] = std::uint32_t(last_ + 1);
+        if (2 * out_.colors.size() > slots_.size()) grow();
+        return;
+      }
+      if (sameBits(out_.colors[held - 1], c)) {
+        last_ = held - 1;
+        ++out_.counts[last_];
+        return;
+      }
+    }
+  }
+
+  DistinctColors take() { return std::move(out_); }
+
+ private:
+  static std::size_t hash(const Color3& c) {
+    const std::uint32_t h = (std::bit_cast<std::uint32_t>(c.r) * 0x9E3779B1u) ^
+                            (std::bit_cast<std::uint32_t>(c.g) * 0x85EBCA77u) ^
+                            (std::bit_cast<std::uint32_t>(c.b) * 0xC2B2AE3Du);
+    return h ^ (h >> 16);
+  }
+
+  void grow() {
+    std::vector<std::uint32_t> bigger(slots_.size() * 2, 0);
+    const std::size_t mask = bigger.size() - 1;
+    for (std::size_t i = 0; i < out_.colors.size(); ++i) {
+      std::size_t slot = hash(out_.colors[i]) & mask;
+      while (bigger[slot] != 0) slot = (slot + 1) & mask;
+      bigger[slot] = std::uint32_t(i + 1);
+    }
+    slots_.swap(bigger);
+  }
+
+  std::vector<std::uint32_t> slots_;  // colour index + 1, 0 when free
+  DistinctColors out_;
+  std::size_t last_ = 0;
+};
+
+// Whether every sum of sample channels k-means forms is exact in 64-bit, in
+// any order: all channels are whole multiples of the finest step among them,
+// and the largest possible sum stays within 53 bits of that step. Sums of
+// 8-bit colours qualify by a wide margin; a sum that might round must keep
+// the samples' own order.
+bool sumsAreExact(const DistinctColors& d) {
+  int lowest = 1000, highest = -1000;
+  for (const Color3& c : d.colors) {
+    for (const float v : {c.r, c.g, c.b}) {
+      const std::uint32_t bits = std::bit_cast<std::uint32_t>(v) & 0x7fffffffu;
+      if (bits == 0) continue;
+      const int exponent = int(bits >> 23);
+      if (exponent == 0 || exponent == 0xff) return false;  // subnormal, infinite or NaN
+      lowest = std::min(lowest, exponent);
+      highest = std::max(highest, exponent);
+    }
+  }
+  if (highest < lowest) return true;  // only zeros
+  // A float is a 24-bit whole number times 2^(exponent − 150); the total
+  // stays below 2^(bit_width(total) + highest − 126).
+  return (highest - lowest) + int(std::bit_width(d.total)) <= 29;
+}
+
+// One k-means round's sums over distinct colours: colour × count is exact, so
+// under sumsAreExact these equal the sums over the samples one by one.
+bool distinctRound(const DistinctColors& d, const std::vector<Color3>& seeds,
+                   std::vector<ColorSum>& sums, std::vector<std::int64_t>& counts,
+                   const CancelToken& cancel) {
+  for (std::size_t i = 0; i < d.colors.size(); ++i) {
+    if (cancel.isCancelledAt(i)) return false;
+    const Color3& c = d.colors[i];
+    const std::size_t s = nearestSeed(seeds, c);
+    const double count = double(d.counts[i]);
+    sums[s].r += double(c.r) * count;
+    sums[s].g += double(c.g) * count;
+    sums[s].b += double(c.b) * count;
+    counts[s] += d.counts[i];
+  }
+  return true;
+}
+
 template <class Samples>
 bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToken& cancel) {
   const int iterations = seeds.size() == 1 ? 1 : kIterations;
+  // Images repeat few colours many times: rounds over the distinct colours
+  // cost what those are, not what the samples are.
+  DistinctColors distinct;
+  if (iterations > 1) {
+    DistinctCollector collector;
+    if (!samples.forEach(cancel, [&](const Color3& c) { collector.add(c); })) return false;
+    distinct = collector.take();
+  }
+  const bool exact = iterations > 1 && sumsAreExact(distinct);
   std::vector<ColorSum> sums(seeds.size());
   std::vector<std::int64_t> counts(seeds.size());
   for (int iteration = 0; iteration < iterations; ++iteration) {
     std::fill(sums.begin(), sums.end(), ColorSum{});
     std::fill(counts.begin(), counts.end(), 0);
-    // Flat areas repeat one colour many times; its nearest seed is the same.
-    Color3 last{};
-    std::size_t lastSeed = nearestSeed(seeds, last);
-    const bool done = samples.forEach(cancel, [&](const Color3& c) {
-      if (!(c == last)) {
-        last = c;
-        lastSeed = nearestSeed(seeds, c);
-      }
-      sums[lastSeed].add(c);
-      ++counts[lastSeed];
-    });
-    if (!done) return false;
-    for (std::size_t s = 0; s < seeds.size(); ++s)
-      if (counts[s] > 0) seeds[s] = sums[s].mean(counts[s]);
+    if (exact) {
+      if (!distinctRound(distinct, seeds, sums, counts, cancel)) return false;
+    } else {
+      // Flat areas repeat one colour many times; its nearest seed is the same.
+      Color3 last{};
+      std::size_t lastSeed = nearestSeed(seeds, last);
+      const bool done = samples.forEach(cancel, [&](const Color3& c) {
+        if (!(c == last)) {
+          last = c;
+          lastSeed = nearestSeed(seeds, c);
+        }
+        sums[lastSeed].add(c);
+        ++counts[lastSeed];
+      });
+      if (!done) return false;
+    }
+    bool moved = false;
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+      if (counts[s] == 0) continue;
+      const Color3 mean = sums[s].mean(counts[s]);
+      moved = moved || !sameBits(mean, seeds[s]);
+      seeds[s] = mean;
+    }
+    // From unchanged seeds every further round would repeat this one exactly.
+    if (!moved) break;
   }
   return true;
 }
@@ -157,6 +288,12 @@ std::vector<Color3> palette(const PixelSamples& samples, int colorCount, bool au
                             bool exactKeys, int maxColors, const CancelToken& cancel) {
   return buildPalette(StreamedSamples{samples}, colorCount, automatic, exactKeys, maxColors,
                       cancel);
+}
+
+bool refineSeeds(std::span<const Color3> samples, std::vector<Color3>& seeds,
+                 const CancelToken& cancel) {
+  if (seeds.empty()) return true;
+  return kMeans(ListSamples{samples}, seeds, cancel);
 }
 
 bool isBlend(std::span<const Color3> palette, const Color3& c) {

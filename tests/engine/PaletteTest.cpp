@@ -1,10 +1,14 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ColorPrinting.h"
+#include "Corpus.h"
 #include "sketchloom/Palette.h"
 
 using namespace sketchloom;
@@ -22,6 +26,40 @@ void append(std::vector<Color3>& samples, Color3 c, int count) {
 
 std::vector<Color3> automaticPalette(const std::vector<Color3>& samples, int maxColors = 8) {
   return palette(samples, 0, true, false, maxColors);
+}
+
+// k-means as plainly as it can be written: every round visits every sample
+// in order and asks every seed.
+std::vector<Color3> referenceKMeans(const std::vector<Color3>& samples, std::vector<Color3> seeds) {
+  const int rounds = seeds.size() == 1 ? 1 : 10;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<ColorSum> sums(seeds.size());
+    std::vector<std::int64_t> counts(seeds.size(), 0);
+    for (const Color3& c : samples) {
+      std::size_t best = 0;
+      for (std::size_t s = 1; s < seeds.size(); ++s)
+        if (squaredDistance(c, seeds[s]) < squaredDistance(c, seeds[best])) best = s;
+      sums[best].add(c);
+      ++counts[best];
+    }
+    for (std::size_t s = 0; s < seeds.size(); ++s)
+      if (counts[s] > 0) seeds[s] = sums[s].mean(counts[s]);
+  }
+  return seeds;
+}
+
+std::vector<std::uint32_t> bitsOf(const std::vector<Color3>& colors) {
+  std::vector<std::uint32_t> bits;
+  for (const Color3& c : colors)
+    for (const float v : {c.r, c.g, c.b}) bits.push_back(std::bit_cast<std::uint32_t>(v));
+  return bits;
+}
+
+void expectReferenceKMeans(const std::vector<Color3>& samples, const std::vector<Color3>& seeds,
+                           const std::string& what) {
+  std::vector<Color3> refined = seeds;
+  ASSERT_TRUE(refineSeeds(samples, refined)) << what;
+  EXPECT_EQ(bitsOf(refined), bitsOf(referenceKMeans(samples, seeds))) << what;
 }
 
 }  // namespace
@@ -204,4 +242,78 @@ TEST(PaletteTest, CancelledPaletteIsEmpty) {
   ASSERT_EQ(palette(samples, 0, true, false, 8, counting).size(), 2u);
   for (long k = 1; k <= counting.pollCount(); ++k)
     EXPECT_TRUE(palette(samples, 0, true, false, 8, CancelToken::afterPolls(k)).empty()) << k;
+}
+
+TEST(PaletteTest, KMeansEqualsTheStraightforwardRoundsOnRandomSamples) {
+  // Runs of clustered colours, as image rows give them: 8-bit channels, the
+  // fractions unpremultiplying leaves, and channels so fine that 64-bit
+  // sums round and the samples' own order decides the last bit.
+  enum Kind { wholeLevels, fractions, fine };
+  for (const Kind kind : {wholeLevels, fractions, fine}) {
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+      std::mt19937 random(seed * 7919 + std::uint32_t(kind));
+      std::uniform_real_distribution<float> unit(0, 1);
+      const auto channel = [&](float centre) {
+        const float v = std::clamp(centre + (unit(random) - 0.5f) * 90, 0.0f, 255.0f);
+        switch (kind) {
+          case wholeLevels:
+            return std::round(v);
+          case fractions:
+            return std::round(v) * 255.0f / float(1 + int(unit(random) * 254));
+          case fine:
+            return unit(random) < 0.3f ? v * 1e-6f : v;
+        }
+        return v;
+      };
+      std::vector<Color3> centres(2 + seed % 5);
+      for (Color3& c : centres) c = {unit(random) * 255, unit(random) * 255, unit(random) * 255};
+      std::vector<Color3> samples;
+      while (samples.size() < 30000) {
+        const Color3& centre =
+            centres[std::size_t(unit(random) * float(centres.size())) % centres.size()];
+        const Color3 c{channel(centre.r), channel(centre.g), channel(centre.b)};
+        samples.insert(samples.end(), std::size_t(1 + unit(random) * 12), c);
+      }
+      for (const std::size_t k : {std::size_t(1), std::size_t(3), centres.size() + 2}) {
+        std::vector<Color3> seeds;
+        for (std::size_t i = 0; i < k; ++i) seeds.push_back(samples[(i * 7717) % samples.size()]);
+        expectReferenceKMeans(samples, seeds,
+                              "kind " + std::to_string(kind) + " seed " + std::to_string(seed) +
+                                  " k " + std::to_string(k));
+      }
+    }
+  }
+}
+
+TEST(PaletteTest, KMeansAddsSamplesInTheirOwnOrderWhereSumsRound) {
+  // 1 + 2^-24 lies halfway between two floats. Each 2^-54 added to it on its
+  // own is lost to rounding; six of them added at once would lift the sum
+  // past the midpoint and the mean to the float above 0.125.
+  const float tiny = std::ldexp(1.0f, -54);
+  std::vector<Color3> samples{{1, 0, 0}, {std::ldexp(1.0f, -24), 0, 0}};
+  append(samples, {tiny, 0, 0}, 6);
+  const std::vector<Color3> seeds{{0, 0, 0}, {200, 0, 0}};
+  expectReferenceKMeans(samples, seeds, "rounding sums");
+  std::vector<Color3> refined = seeds;
+  ASSERT_TRUE(refineSeeds(samples, refined));
+  EXPECT_EQ(refined[0].r, 0.125f);
+}
+
+TEST(PaletteTest, KMeansEqualsTheStraightforwardRoundsOnCorpusImages) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  for (const char* folder : {"icons", "logos", "emoji", "opaque"}) {
+    for (const auto& path : sketchloom::testing::corpusImages(folder)) {
+      const auto bitmap = sketchloom::testing::loadPNG(path);
+      ASSERT_TRUE(bitmap) << path;
+      if (bitmap->pixelCount() > 256 * 256) continue;
+      std::vector<Color3> samples;
+      for (std::size_t i = 0; i < bitmap->pixelCount(); ++i)
+        if (bitmap->alpha()[i] > 0)
+          samples.push_back({bitmap->red()[i], bitmap->green()[i], bitmap->blue()[i]});
+      if (samples.empty()) continue;
+      std::vector<Color3> seeds;
+      for (std::size_t i = 0; i < 6; ++i) seeds.push_back(samples[i * samples.size() / 6]);
+      expectReferenceKMeans(samples, seeds, path.string());
+    }
+  }
 }

@@ -34,6 +34,12 @@ std::vector<Color3> palette(std::span<const Color3> samples, int colorCount, boo
 std::vector<Color3> palette(const PixelSamples& samples, int colorCount, bool automatic,
                             bool exactKeys, int maxColors, const CancelToken& cancel = {});
 
+// k-means from `seeds`: ten rounds (one for a single seed), each giving every
+// seed that has samples the mean of the samples nearest to it (the first of
+// equally near seeds), the channel sums in 64-bit. False when cancelled.
+bool refineSeeds(std::span<const Color3> samples, std::vector<Color3>& seeds,
+                 const CancelToken& cancel = {});
+
 // True when `c` lies within 24 of the segment between two palette colours:
 // anti-aliasing between two colours is not a colour of its own.
 bool isBlend(std::span<const Color3> palette, const Color3& c);
