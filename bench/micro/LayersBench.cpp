@@ -13,7 +13,7 @@ void BM_LayersWorkers(benchmark::State& state) {
   const ImageBitmap bitmap = syntheticBitmap(side);
   TraceOptions options;
   options.pixelExact = state.range(2) == 1;
-  const ColorLayers::Parallelism threads{unsigned(state.range(1)), std::nullopt, {}};
+  const ColorLayers::Parallelism threads{unsigned(state.range(1)), std::nullopt, {}, std::nullopt};
   std::size_t layers = 0;
   for (auto _ : state) {
     auto result = ColorLayers::layers(bitmap, options, side <= 512 ? 2 : 1, threads);

@@ -39,10 +39,14 @@ inline BoxPlane zeroBoxPlane(const PlaneBounds& box) {
 
 namespace ColorLayers {
 
+class WorkerPool;
+
 // The smooth outlines of a box plane of an image width × height: the same
-// loops as extractContours on the whole-image plane.
+// loops as extractContours on the whole-image plane. With a pool the work
+// grid is made and scanned in bands of rows on its threads.
 std::vector<PointLoop> extractContours(const BoxPlane& plane, int width, int height, int scale,
-                                       double threshold, double minArea, const CancelToken& cancel);
+                                       double threshold, double minArea, const CancelToken& cancel,
+                                       WorkerPool* pool = nullptr);
 
 // The opacity levels of a colour whose pixels (ascending image indices) hold
 // `alpha`, 0 elsewhere; `plane` holds those values over the colour's box.

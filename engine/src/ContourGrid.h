@@ -16,6 +16,10 @@
 #include "sketchloom/CancelToken.h"
 #include "sketchloom/SmoothContours.h"
 
+namespace sketchloom::ColorLayers {
+class WorkerPool;
+}
+
 namespace sketchloom::contour {
 
 // A threshold as the 32-bit level planes are compared with. Out-of-range
@@ -139,7 +143,9 @@ struct GridWindow {
 // loops, their order and their start points are those of the whole grid as long as no grid edge
 // outside the window, nor on its rim, is crossed by the level (for instance
 // when the grid is 0 there). False when cancelled.
+// With a pool, the crossed cells are found in bands of rows on its threads.
 bool traceWindow(const GridWindow& window, float level, const CancelToken& cancel,
-                 std::vector<ColorLayers::PointLoop>& loops);
+                 std::vector<ColorLayers::PointLoop>& loops,
+                 ColorLayers::WorkerPool* pool = nullptr);
 
 }  // namespace sketchloom::contour

@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 #include "ForegroundPlane.h"
+#include "PlaneBuffer.h"
 #include "PlaneMemory.h"
+#include "WorkerPool.h"
 
 namespace sketchloom::ColorLayers {
 
@@ -21,15 +27,35 @@ constexpr float kSolidSeparation = 24;
 constexpr std::size_t kMaxSolidColors = 8;
 constexpr float kMattingTie = 4;
 
-// Runs body(begin, end) over 0...n in blocks that start at the poll indices,
-// so the inner loops stay free of the poll. False when cancelled.
+// Runs body(begin, end) over first ..< last in blocks of the poll stride, so
+// the inner loops stay free of the poll. False when cancelled.
 template <class Body>
-bool forEachBlock(std::size_t n, const CancelToken& cancel, Body&& body) {
-  for (std::size_t start = 0; start < n; start += kPollStride) {
+bool forEachBlock(std::size_t first, std::size_t last, const CancelToken& cancel, Body&& body) {
+  for (std::size_t start = first; start < last; start += kPollStride) {
     if (cancel.isCancelled()) return false;
-    body(start, std::min(n, start + kPollStride));
+    body(start, std::min(last, start + kPollStride));
   }
   return true;
+}
+
+template <class Body>
+bool forEachBlock(std::size_t n, const CancelToken& cancel, Body&& body) {
+  return forEachBlock(0, n, cancel, std::forward<Body>(body));
+}
+
+// Runs pass(begin, end) over the pixel indices of bands of whole rows, on the
+// pool's threads when there is one; each pass returns false when cancelled.
+// Every pass below computes a pixel's value from that pixel alone, or a
+// tally whose parts join exactly (counts, minima, maxima), so the bands
+// change nothing.
+template <class Pass>
+bool inBands(std::size_t width, std::size_t height, WorkerPool* pool, Pass&& pass) {
+  if (!pool) return pass(std::size_t(0), width * height);
+  std::atomic<bool> finished = true;
+  pool->forEachBand(std::int64_t(height), std::int64_t(width), [&](const RowBand& band) {
+    if (!pass(std::size_t(band.first) * width, std::size_t(band.last) * width)) finished = false;
+  });
+  return finished;
 }
 
 Color3 pixelColor(std::span<const float> red, std::span<const float> green,
@@ -53,7 +79,7 @@ ForegroundPlane keyedAlpha(std::vector<float> plane) {
 // Unmixes each pixel into a blend of the background and one solid colour and
 // writes 255 × the blend factor over the distance plane.
 bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vector<Color3>& solids,
-           std::vector<float>& plane, const CancelToken& cancel) {
+           std::vector<float>& plane, const CancelToken& cancel, WorkerPool* pool) {
   struct Direction {
     Color3 d;
     float lengthSquared;
@@ -67,59 +93,65 @@ bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vecto
   const auto red = bitmap.red();
   const auto green = bitmap.green();
   const auto blue = bitmap.blue();
-  // Alpha depends on the colour alone, and flat areas repeat one colour.
-  Color3 lastColor{background};
-  float lastAlpha = 0;
-  return forEachBlock(plane.size(), cancel, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      if (!(plane[i] > 0)) continue;
-      const Color3 c = pixelColor(red, green, blue, i);
-      if (c == lastColor) {
-        plane[i] = lastAlpha;
-        continue;
-      }
-      const float pr = c.r - background.r;
-      const float pg = c.g - background.g;
-      const float pb = c.b - background.b;
-      float bestT = 0;
-      float bestErr = std::numeric_limits<float>::infinity();
-      for (const Direction& dir : directions) {
-        const Color3& d = dir.d;
-        const float t = ((pr * d.r + pg * d.g) + pb * d.b) / dir.lengthSquared;
-        const float tc = t > 0 ? std::min(t, 1.0f) : 0.0f;  // a NaN gives 0
-        const float er = pr - tc * d.r;
-        const float eg = pg - tc * d.g;
-        const float eb = pb - tc * d.b;
-        const float err = (er * er + eg * eg) + eb * eb;
-        if (err < bestErr - kMattingTie) {
-          bestT = tc;
-          bestErr = err;
-        } else if (std::abs(err - bestErr) <= kMattingTie) {
-          // Within the tie tolerance the more opaque reading wins.
-          if (tc > bestT) bestErr = err;
-          bestT = std::max(tc, bestT);
+  const auto band = [&](std::size_t first, std::size_t last) {
+    // Alpha depends on the colour alone, and flat areas repeat one colour.
+    Color3 lastColor{background};
+    float lastAlpha = 0;
+    return forEachBlock(first, last, cancel, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        if (!(plane[i] > 0)) continue;
+        const Color3 c = pixelColor(red, green, blue, i);
+        if (c == lastColor) {
+          plane[i] = lastAlpha;
+          continue;
         }
+        const float pr = c.r - background.r;
+        const float pg = c.g - background.g;
+        const float pb = c.b - background.b;
+        float bestT = 0;
+        float bestErr = std::numeric_limits<float>::infinity();
+        for (const Direction& dir : directions) {
+          const Color3& d = dir.d;
+          const float t = ((pr * d.r + pg * d.g) + pb * d.b) / dir.lengthSquared;
+          const float tc = t > 0 ? std::min(t, 1.0f) : 0.0f;  // a NaN gives 0
+          const float er = pr - tc * d.r;
+          const float eg = pg - tc * d.g;
+          const float eb = pb - tc * d.b;
+          const float err = (er * er + eg * eg) + eb * eb;
+          if (err < bestErr - kMattingTie) {
+            bestT = tc;
+            bestErr = err;
+          } else if (std::abs(err - bestErr) <= kMattingTie) {
+            // Within the tie tolerance the more opaque reading wins.
+            if (tc > bestT) bestErr = err;
+            bestT = std::max(tc, bestT);
+          }
+        }
+        lastColor = c;
+        lastAlpha = 255.0f * bestT;
+        plane[i] = lastAlpha;
       }
-      lastColor = c;
-      lastAlpha = 255.0f * bestT;
-      plane[i] = lastAlpha;
-    }
-  });
+    });
+  };
+  return inBands(std::size_t(bitmap.width()), std::size_t(bitmap.height()), pool, band);
 }
 
 // Alpha rises with the distance up to the 75th percentile of the far
 // distances and stays 255 beyond it.
-bool ramp(std::vector<float>& plane, std::size_t farCount, float minFar, float maxDistance,
-          const CancelToken& cancel) {
+bool ramp(std::vector<float>& plane, std::size_t width, std::size_t height, std::size_t farCount,
+          float minFar, float maxDistance, const CancelToken& cancel, WorkerPool* pool) {
   const auto k = std::size_t(std::floor(double(farCount - 1) * 0.75));
-  const std::optional<float> kth = kthSmallest(plane, k, minFar, maxDistance, cancel);
+  const std::optional<float> kth =
+      kthSmallest(plane, width, height, k, minFar, maxDistance, cancel, pool);
   if (!kth) return false;
   const float top = *kth;
-  return forEachBlock(plane.size(), cancel, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const float d = plane[i];
-      plane[i] = d / top < 1.0f ? 255.0f * d / top : 255.0f;
-    }
+  return inBands(width, height, pool, [&](std::size_t first, std::size_t last) {
+    return forEachBlock(first, last, cancel, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        const float d = plane[i];
+        plane[i] = d / top < 1.0f ? 255.0f * d / top : 255.0f;
+      }
+    });
   });
 }
 
@@ -137,23 +169,30 @@ std::optional<ForegroundAlpha> foregroundAlpha(const ImageBitmap& bitmap,
   return std::move(*plane).release(bitmap);
 }
 
-std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap,
-                                               const CancelToken& cancel) {
+std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap, const CancelToken& cancel,
+                                               WorkerPool* pool) {
   const std::size_t n = bitmap.pixelCount();
+  const auto w = std::size_t(std::max(bitmap.width(), 0));
+  const auto h = std::size_t(std::max(bitmap.height(), 0));
   const auto alpha = bitmap.alpha();
 
-  bool hasRealAlpha = false;
-  for (std::size_t start = 0; start < n && !hasRealAlpha; start += kPollStride) {
-    if (cancel.isCancelled()) return std::nullopt;
-    const std::size_t end = std::min(n, start + kPollStride);
-    for (std::size_t i = start; i < end; ++i) {
-      if (alpha[i] < 255) {
-        hasRealAlpha = true;
-        break;
+  // Any band that finds a value below 255 stops the others.
+  std::atomic<bool> hasRealAlpha = false;
+  const bool scanned = inBands(w, h, pool, [&](std::size_t first, std::size_t last) {
+    for (std::size_t start = first; start < last && !hasRealAlpha; start += kPollStride) {
+      if (cancel.isCancelled()) return false;
+      const std::size_t end = std::min(last, start + kPollStride);
+      for (std::size_t i = start; i < end; ++i) {
+        if (alpha[i] < 255) {
+          hasRealAlpha = true;
+          break;
+        }
       }
     }
-  }
+    return true;
+  });
   if (hasRealAlpha) return ownAlpha(true);
+  if (!scanned) return std::nullopt;
 
   const Color3 background = backgroundColor(bitmap);
   if (cancel.isCancelled()) return std::nullopt;
@@ -165,26 +204,37 @@ std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap,
   float maxDistance = 0;
   std::size_t farCount = 0;
   float minFar = std::numeric_limits<float>::infinity();
-  const bool measured = forEachBlock(n, cancel, [&](std::size_t begin, std::size_t end) {
-    float* out = plane.data();
-    for (std::size_t i = begin; i < end; ++i)
-      out[i] = distance(pixelColor(red, green, blue, i), background);
-    // The tallies run over the block while it is still in cache, in locals
-    // that stay in registers.
-    float blockMax = maxDistance;
-    float blockMinFar = minFar;
-    std::size_t blockFar = 0;
-    for (std::size_t i = begin; i < end; ++i) {
-      const float d = out[i];
-      blockMax = d > blockMax ? d : blockMax;
-      if (d > kFarDistance) {
-        ++blockFar;
-        blockMinFar = d < blockMinFar ? d : blockMinFar;
+  std::mutex tallies;
+  const bool measured = inBands(w, h, pool, [&](std::size_t first, std::size_t last) {
+    float bandMax = 0;
+    float bandMinFar = std::numeric_limits<float>::infinity();
+    std::size_t bandFar = 0;
+    const bool done = forEachBlock(first, last, cancel, [&](std::size_t begin, std::size_t end) {
+      float* out = plane.data();
+      for (std::size_t i = begin; i < end; ++i)
+        out[i] = distance(pixelColor(red, green, blue, i), background);
+      // The tallies run over the block while it is still in cache, in locals
+      // that stay in registers.
+      float blockMax = bandMax;
+      float blockMinFar = bandMinFar;
+      std::size_t blockFar = 0;
+      for (std::size_t i = begin; i < end; ++i) {
+        const float d = out[i];
+        blockMax = d > blockMax ? d : blockMax;
+        if (d > kFarDistance) {
+          ++blockFar;
+          blockMinFar = d < blockMinFar ? d : blockMinFar;
+        }
       }
-    }
-    maxDistance = blockMax;
-    minFar = blockMinFar;
-    farCount += blockFar;
+      bandMax = blockMax;
+      bandMinFar = blockMinFar;
+      bandFar += blockFar;
+    });
+    std::lock_guard lock(tallies);
+    maxDistance = bandMax > maxDistance ? bandMax : maxDistance;
+    minFar = bandMinFar < minFar ? bandMinFar : minFar;
+    farCount += bandFar;
+    return done;
   });
   if (!measured || cancel.isCancelled()) return std::nullopt;
 
@@ -197,11 +247,12 @@ std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap,
   }
 
   const std::optional<std::vector<Color3>> solids =
-      solidForegroundColors(bitmap.width(), bitmap.height(), red, green, blue, plane, cancel);
+      solidForegroundColors(bitmap.width(), bitmap.height(), red, green, blue, plane, cancel, pool);
   if (!solids || cancel.isCancelled()) return std::nullopt;
 
-  const bool keyed = solids->size() >= 2 ? matte(bitmap, background, *solids, plane, cancel)
-                                         : ramp(plane, farCount, minFar, maxDistance, cancel);
+  const bool keyed = solids->size() >= 2
+                         ? matte(bitmap, background, *solids, plane, cancel, pool)
+                         : ramp(plane, w, h, farCount, minFar, maxDistance, cancel, pool);
   if (!keyed) return std::nullopt;
   return keyedAlpha(std::move(plane));
 }
@@ -243,31 +294,64 @@ float median(std::span<const float> plane, std::span<const std::size_t> indices)
 std::optional<std::vector<Color3>> solidForegroundColors(
     int width, int height, std::span<const float> red, std::span<const float> green,
     std::span<const float> blue, std::span<const float> distances, const CancelToken& cancel) {
+  return solidForegroundColors(width, height, red, green, blue, distances, cancel, nullptr);
+}
+
+std::optional<std::vector<Color3>> solidForegroundColors(
+    int width, int height, std::span<const float> red, std::span<const float> green,
+    std::span<const float> blue, std::span<const float> distances, const CancelToken& cancel,
+    WorkerPool* pool) {
   std::vector<Color3> solids;
   if (width <= 0 || height <= 0) return solids;
   const auto w = std::size_t(width);
   const auto h = std::size_t(height);
+  // Whether a pixel is flat depends on it and its neighbours alone, so bands
+  // mark them; the bucket sums are 32-bit and their order matters, so the
+  // marked pixels are added one after the other, in pixel order.
+  PlaneBuffer marks = PlaneBuffer::of<std::uint8_t>(w * h);
+  std::uint8_t* flat = marks.as<std::uint8_t>();
+  const bool marked = inBands(w, h, pool, [&](std::size_t first, std::size_t last) {
+    for (std::size_t y = first / w; y < last / w; ++y) {
+      for (std::size_t x = 0, i = y * w; x < w; ++x, ++i) {
+        if (cancel.isCancelledAt(i)) return false;
+        bool isFlat = distances[i] > kFarDistance;
+        if (isFlat) {
+          const Color3 c = pixelColor(red, green, blue, i);
+          isFlat = (x == 0 || isNear(c, pixelColor(red, green, blue, i - 1))) &&
+                   (x + 1 == w || isNear(c, pixelColor(red, green, blue, i + 1))) &&
+                   (y == 0 || isNear(c, pixelColor(red, green, blue, i - w))) &&
+                   (y + 1 == h || isNear(c, pixelColor(red, green, blue, i + w)));
+        }
+        flat[i] = isFlat;
+      }
+    }
+    return true;
+  });
+  if (!marked) return std::nullopt;
+
   ColorHistogram histogram(ColorKeyKind::coarse);
   std::size_t flatCount = 0;
   Color3 lastColor{};  // flat areas repeat one colour, and with it one key
   std::uint32_t lastKey = coarseColorKey(lastColor);
-  for (std::size_t y = 0; y < h; ++y) {
-    for (std::size_t x = 0; x < w; ++x) {
-      const std::size_t i = y * w + x;
-      if (cancel.isCancelledAt(i)) return std::nullopt;
-      if (!(distances[i] > kFarDistance)) continue;
-      const Color3 c = pixelColor(red, green, blue, i);
-      if (x > 0 && !isNear(c, pixelColor(red, green, blue, i - 1))) continue;
-      if (x + 1 < w && !isNear(c, pixelColor(red, green, blue, i + 1))) continue;
-      if (y > 0 && !isNear(c, pixelColor(red, green, blue, i - w))) continue;
-      if (y + 1 < h && !isNear(c, pixelColor(red, green, blue, i + w))) continue;
-      if (!(c == lastColor)) {
-        lastColor = c;
-        lastKey = coarseColorKey(c);
+  const std::size_t n = w * h;
+  for (std::size_t i = 0; i < n; ++i) {
+    // Eight marks at a time where none is set.
+    if (i % 8 == 0 && i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, flat + i, sizeof word);
+      if (word == 0) {
+        i += 7;
+        continue;
       }
-      histogram.add(lastKey, c);
-      ++flatCount;
     }
+    if (!flat[i]) continue;
+    const Color3 c = pixelColor(red, green, blue, i);
+    if (!(c == lastColor)) {
+      lastColor = c;
+      lastKey = coarseColorKey(c);
+    }
+    histogram.add(lastKey, c);
+    ++flatCount;
   }
   if (flatCount == 0) return solids;
 
@@ -287,6 +371,12 @@ std::optional<std::vector<Color3>> solidForegroundColors(
 
 std::optional<float> kthSmallest(std::span<const float> values, std::size_t k, float min, float max,
                                  const CancelToken& cancel) {
+  return kthSmallest(values, values.size(), 1, k, min, max, cancel, nullptr);
+}
+
+std::optional<float> kthSmallest(std::span<const float> values, std::size_t width,
+                                 std::size_t height, std::size_t k, float min, float max,
+                                 const CancelToken& cancel, WorkerPool* pool) {
   // Non-negative floats order like their unsigned bit patterns.
   const auto lo = std::bit_cast<std::uint32_t>(min);
   const auto hi = std::bit_cast<std::uint32_t>(max);
@@ -294,16 +384,24 @@ std::optional<float> kthSmallest(std::span<const float> values, std::size_t k, f
   const int highestBit = 31 - std::countl_zero(lo ^ hi);
   int shift = (highestBit / 8) * 8;
   std::uint64_t prefix = std::uint64_t(lo) >> (shift + 8);
+  if (values.size() < width * height) return std::nullopt;
   for (; shift >= 0; shift -= 8) {
+    // Counts join exactly, whatever the bands.
     std::array<std::size_t, 256> counts{};
-    const bool counted =
-        forEachBlock(values.size(), cancel, [&](std::size_t begin, std::size_t end) {
-          for (std::size_t i = begin; i < end; ++i) {
-            const auto v = std::bit_cast<std::uint32_t>(values[i]);
-            if (v < lo || (std::uint64_t(v) >> (shift + 8)) != prefix) continue;
-            ++counts[(v >> shift) & 255u];
-          }
-        });
+    std::mutex joining;
+    const bool counted = inBands(width, height, pool, [&](std::size_t first, std::size_t last) {
+      std::array<std::size_t, 256> bandCounts{};
+      const bool done = forEachBlock(first, last, cancel, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          const auto v = std::bit_cast<std::uint32_t>(values[i]);
+          if (v < lo || (std::uint64_t(v) >> (shift + 8)) != prefix) continue;
+          ++bandCounts[(v >> shift) & 255u];
+        }
+      });
+      std::lock_guard lock(joining);
+      for (std::size_t d = 0; d < 256; ++d) counts[d] += bandCounts[d];
+      return done;
+    });
     if (!counted) return std::nullopt;
     std::size_t digit = 0;
     while (digit < 256 && k >= counts[digit]) k -= counts[digit++];

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "sketchloom/CancelToken.h"
 #include "sketchloom/ForegroundAlpha.h"
@@ -26,9 +27,22 @@ struct ForegroundPlane {
   ForegroundAlpha release(const ImageBitmap& bitmap) &&;
 };
 
+class WorkerPool;
+
 // foregroundAlpha without the copy of the image's own alpha; absent only when
-// cancelled.
+// cancelled. With a pool its passes run in bands of rows on its threads.
 std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap,
-                                               const CancelToken& cancel = {});
+                                               const CancelToken& cancel = {},
+                                               WorkerPool* pool = nullptr);
+
+// solidForegroundColors and kthSmallest with their passes in bands of rows
+// of a width × height plane on the pool's threads (none: on this thread).
+std::optional<std::vector<Color3>> solidForegroundColors(
+    int width, int height, std::span<const float> red, std::span<const float> green,
+    std::span<const float> blue, std::span<const float> distances, const CancelToken& cancel,
+    WorkerPool* pool);
+std::optional<float> kthSmallest(std::span<const float> values, std::size_t width,
+                                 std::size_t height, std::size_t k, float min, float max,
+                                 const CancelToken& cancel, WorkerPool* pool);
 
 }  // namespace sketchloom::ColorLayers

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "ForegroundPlane.h"
 #include "OutlineQueue.h"
 #include "PlaneBuffer.h"
+#include "WorkerPool.h"
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/ColorQuantizer.h"
 #include "sketchloom/CurveFitter.h"
@@ -32,6 +34,12 @@ constexpr std::size_t kOutlineMemoryBudget = std::size_t(96) << 20;
 // starting workers would cost more than it saves.
 constexpr std::size_t kParallelGridPoints = std::size_t(1) << 16;
 
+// Pixels of a colour whose plane values one piece of work copies.
+constexpr std::size_t kPiecePixels = std::size_t(1) << 16;
+
+// Loop points fitted in one piece of work on one thread.
+constexpr std::size_t kFitPoints = 4096;
+
 // Where one palette colour's pixels lie: its largest alpha, the index range
 // lo ..< hi, the columns x0 ..< x1 they span and how many there are.
 struct ColorExtent {
@@ -51,6 +59,17 @@ struct ColorExtent {
     ++count;
   }
 
+  // Takes in the pixels of `later`, all of which come after this one's.
+  void join(const ColorExtent& later) {
+    if (later.count == 0) return;
+    if (later.maxAlpha > maxAlpha) maxAlpha = later.maxAlpha;
+    if (later.lo < lo) lo = later.lo;
+    hi = later.hi;
+    if (later.x0 < x0) x0 = later.x0;
+    if (later.x1 > x1) x1 = later.x1;
+    count += later.count;
+  }
+
   // The rectangle outside which the colour's planes hold only zeros.
   PlaneBounds bounds(int width) const {
     if (hi <= lo) return {};
@@ -67,11 +86,20 @@ std::size_t outlineBytes(const PlaneBounds& b, int scale) {
   return bw * bh * sizeof(float) + w * h * sizeof(float);
 }
 
+// The trace's workers: none below kParallelGridPoints work-grid points,
+// unless the caller chose their number.
+unsigned workerCount(const ImageBitmap& bitmap, int scale, const Parallelism& threads) {
+  const std::size_t points = bitmap.pixelCount() * std::size_t(scale) * std::size_t(scale);
+  if (threads.workers) return std::max(1u, *threads.workers);
+  if (points < kParallelGridPoints) return 1;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
 class Builder {
  public:
   Builder(const ImageBitmap& bitmap, const TraceOptions& options, int scale,
           std::span<const float> alpha, bool hasRealAlpha, const CancelToken& cancel,
-          const Parallelism& threads)
+          const Parallelism& threads, WorkerPool& pool)
       : bitmap_(bitmap),
         options_(options),
         scale_(scale),
@@ -80,13 +108,14 @@ class Builder {
         alpha_(alpha),
         hasRealAlpha_(hasRealAlpha),
         cancel_(cancel),
-        threads_(threads) {}
+        threads_(threads),
+        pool_(pool) {}
 
   std::vector<TracedLayer> run() {
     const std::span<const float> alpha = alpha_;
     const std::size_t n = bitmap_.pixelCount();
     if (alpha.size() != n) return {};
-    const float maxAlpha = alpha.empty() ? 0.0f : *std::max_element(alpha.begin(), alpha.end());
+    const float maxAlpha = largestAlpha();
 
     Quantization quantization = quantize(bitmap_.red(), bitmap_.green(), bitmap_.blue(), alpha,
                                          hasRealAlpha_, options_.colorCount.value_or(0), maxAlpha,
@@ -103,8 +132,7 @@ class Builder {
 
     // Levels are found colour by colour, in palette order, since the colours
     // share the halo budget; the outlining of each level is independent.
-    OutlineQueue queue(workerCount(), threads_.memoryBudget.value_or(kOutlineMemoryBudget),
-                       threads_.startThread);
+    OutlineQueue queue(pool_, threads_.memoryBudget.value_or(kOutlineMemoryBudget));
     std::vector<LayerItem> items;
     std::vector<std::size_t> results;  // each item's place among the queue's results
     const std::uint32_t* pixels = pixels_.as<std::uint32_t>();
@@ -119,8 +147,7 @@ class Builder {
       if (!(extent.maxAlpha > 0)) continue;
       if (cancel_.isCancelled()) return {};
       const PlaneBounds bounds = extent.bounds(width_);
-      BoxPlane plane = zeroBoxPlane(bounds);
-      for (const std::uint32_t p : own) plane.at(p, width_) = alpha[p];
+      BoxPlane plane = colorPlane(bounds, own);
       const std::vector<float> levels =
           hasRealAlpha_ ? opacityLevels(plane, own, alpha, width_, height_, maxLevels, budget,
                                         extent.maxAlpha, cancel_)
@@ -159,16 +186,69 @@ class Builder {
   }
 
  private:
-  unsigned workerCount() const {
-    const std::size_t points = bitmap_.pixelCount() * std::size_t(scale_) * std::size_t(scale_);
-    if (threads_.workers) return std::max(1u, *threads_.workers);
-    if (points < kParallelGridPoints) return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // The image's rows in bands, each band's pixel indices first ..< last.
+  std::vector<RowBand> imageBands() const { return pool_.bands(height_, width_); }
+
+  // The largest foreground alpha, as std::max_element finds it.
+  float largestAlpha() {
+    const std::span<const float> alpha = alpha_;
+    if (alpha.empty()) return 0;
+    const std::vector<RowBand> bands = imageBands();
+    std::vector<float> largest(bands.size(), 0.0f);
+    std::atomic<bool> unordered = false;
+    pool_.forEach(bands.size(), [&](std::size_t b) {
+      const float* p = alpha.data() + std::size_t(bands[b].first) * std::size_t(width_);
+      const float* end = alpha.data() + std::size_t(bands[b].last) * std::size_t(width_);
+      float m = *p;
+      bool nan = false;
+      for (; p < end; ++p) {
+        m = m < *p ? *p : m;
+        nan |= std::isnan(*p);
+      }
+      largest[b] = m;
+      if (nan) unordered = true;
+    });
+    // Only without NaNs does the largest of the bands' largest equal one
+    // pass's answer.
+    if (unordered) return *std::max_element(alpha.begin(), alpha.end());
+    float m = largest[0];
+    for (const float v : largest) m = m < v ? v : m;
+    return m;
+  }
+
+  // The colour's plane over its box: its pixels' alpha, 0 elsewhere.
+  BoxPlane colorPlane(const PlaneBounds& bounds, std::span<const std::uint32_t> own) {
+    const std::span<const float> alpha = alpha_;
+    if (palette_.size() == 1) {
+      // Every subject pixel is the colour's: the box is the alpha where it
+      // is above 0.
+      BoxPlane plane{bounds, PlaneBuffer::uninitialized(std::size_t(bounds.x1 - bounds.x0) *
+                                                        std::size_t(bounds.y1 - bounds.y0))};
+      const std::int64_t bw = plane.boxWidth();
+      pool_.forEachBand(plane.boxHeight(), bw, [&](const RowBand& band) {
+        for (std::int64_t y = band.first; y < band.last; ++y) {
+          const float* in = alpha.data() + std::size_t(bounds.y0 + y) * std::size_t(width_) +
+                            std::size_t(bounds.x0);
+          float* out = plane.values.data() + y * bw;
+          for (std::int64_t x = 0; x < bw; ++x) out[x] = in[x] > 0 ? in[x] : 0.0f;
+        }
+      });
+      return plane;
+    }
+    BoxPlane plane = zeroBoxPlane(bounds);
+    const std::size_t pieces = std::max<std::size_t>(1, own.size() / kPiecePixels);
+    pool_.forEach(pieces, [&](std::size_t k) {
+      const std::size_t first = own.size() * k / pieces, last = own.size() * (k + 1) / pieces;
+      for (std::size_t i = first; i < last; ++i) plane.at(own[i], width_) = alpha[own[i]];
+    });
+    return plane;
   }
 
   // Every subject pixel joins its nearest palette colour (a one-colour
   // palette needs no choice); then the pixels are grouped by colour, each
-  // group in ascending order.
+  // group in ascending order. Bands of rows find their pixels' colours and
+  // extents and write their share of each group at its place, so the groups
+  // come out as one pass over the image would make them.
   bool assignPixels(float maxAlpha) {
     const std::size_t n = bitmap_.pixelCount();
     if (n > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
@@ -177,14 +257,30 @@ class Builder {
     if (palette_.size() == 1) {
       // The whole image is the colour's range; its planes can differ from
       // zero only where the foreground does.
+      const std::vector<RowBand> bands = imageBands();
+      std::vector<ColorExtent> parts(bands.size(), ColorExtent{0, n, n});
+      const std::size_t w = std::size_t(width_);
+      pool_.forEach(bands.size(), [&](std::size_t b) {
+        ColorExtent& part = parts[b];
+        for (std::int64_t y = bands[b].first; y < bands[b].last; ++y)
+          for (std::size_t x = 0, i = std::size_t(y) * w; x < w; ++x, ++i)
+            if (alpha[i] > 0) part.add(i, int(x), alpha[i]);
+      });
       ColorExtent& only = extents_[0];
-      for (std::size_t i = 0; i < n; ++i)
-        if (alpha[i] > 0) only.add(i, int(i % std::size_t(width_)), alpha[i]);
+      std::vector<std::size_t> next(bands.size());
+      for (std::size_t b = 0; b < bands.size(); ++b) {
+        next[b] = only.count;
+        only.join(parts[b]);
+      }
       only.maxAlpha = maxAlpha;
       pixels_ = PlaneBuffer::of<std::uint32_t>(only.count);
       std::uint32_t* out = pixels_.as<std::uint32_t>();
-      for (std::size_t i = 0; i < n; ++i)
-        if (alpha[i] > 0) *out++ = std::uint32_t(i);
+      pool_.forEach(bands.size(), [&](std::size_t b) {
+        std::uint32_t* to = out + next[b];
+        const std::size_t last = std::size_t(bands[b].last) * w;
+        for (std::size_t i = std::size_t(bands[b].first) * w; i < last; ++i)
+          if (alpha[i] > 0) *to++ = std::uint32_t(i);
+      });
       return true;
     }
     if (palette_.size() <= 256) return assignAndGroup<std::uint8_t>();
@@ -195,65 +291,100 @@ class Builder {
   template <class Index>
   bool assignAndGroup() {
     const std::size_t n = bitmap_.pixelCount();
+    const std::size_t w = std::size_t(width_);
     const std::span<const float> alpha = alpha_;
     const std::span<const float> red = bitmap_.red(), green = bitmap_.green(),
                                  blue = bitmap_.blue();
     PlaneBuffer assignment = PlaneBuffer::of<Index>(n);
     Index* nearest = assignment.as<Index>();
     const std::uint32_t count = std::uint32_t(palette_.size());
-    // Neighbouring pixels are often the same colour: the answer for the
-    // previous pixel stands for a pixel equal to it.
-    Color3 previous{NAN, NAN, NAN};
-    std::uint32_t previousBest = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (cancel_.isCancelledAt(i)) return false;
-      if (!(alpha[i] > 0)) continue;
-      const Color3 pixel{red[i], green[i], blue[i]};
-      std::uint32_t best = previousBest;
-      if (!(pixel.r == previous.r && pixel.g == previous.g && pixel.b == previous.b)) {
-        best = 0;
-        float bestDistance = squaredDistance(pixel, palette_[0]);
-        for (std::uint32_t k = 1; k < count; ++k) {
-          const float d = squaredDistance(pixel, palette_[k]);
-          if (d < bestDistance) {
-            bestDistance = d;
-            best = k;
+    const std::vector<RowBand> bands = imageBands();
+    std::vector<std::vector<ColorExtent>> parts(bands.size());
+    std::atomic<bool> stopped = false;
+    pool_.forEach(bands.size(), [&](std::size_t b) {
+      std::vector<ColorExtent>& extents = parts[b];
+      extents.assign(palette_.size(), ColorExtent{0, n, n});
+      // Neighbouring pixels are often the same colour: the answer for the
+      // previous pixel stands for a pixel equal to it.
+      Color3 previous{NAN, NAN, NAN};
+      std::uint32_t previousBest = 0;
+      for (std::int64_t y = bands[b].first; y < bands[b].last; ++y) {
+        for (std::size_t x = 0, i = std::size_t(y) * w; x < w; ++x, ++i) {
+          if (cancel_.isCancelledAt(i)) {
+            stopped = true;
+            return;
           }
+          if (!(alpha[i] > 0)) continue;
+          const Color3 pixel{red[i], green[i], blue[i]};
+          std::uint32_t best = previousBest;
+          if (!(pixel.r == previous.r && pixel.g == previous.g && pixel.b == previous.b)) {
+            best = 0;
+            float bestDistance = squaredDistance(pixel, palette_[0]);
+            for (std::uint32_t k = 1; k < count; ++k) {
+              const float d = squaredDistance(pixel, palette_[k]);
+              if (d < bestDistance) {
+                bestDistance = d;
+                best = k;
+              }
+            }
+            previous = pixel;
+            previousBest = best;
+          }
+          nearest[i] = Index(best);
+          extents[best].add(i, int(x), alpha[i]);
         }
-        previous = pixel;
-        previousBest = best;
       }
-      nearest[i] = Index(best);
-      extents_[best].add(i, int(i % std::size_t(width_)), alpha[i]);
-    }
-    std::vector<std::size_t> next(palette_.size());
+    });
+    if (stopped) return false;
+    // Each band's share of each group starts after the earlier bands' share.
+    std::vector<std::vector<std::size_t>> next(bands.size(),
+                                               std::vector<std::size_t>(palette_.size()));
     std::size_t total = 0;
     for (std::size_t c = 0; c < palette_.size(); ++c) {
-      next[c] = total;
-      total += extents_[c].count;
+      for (std::size_t b = 0; b < bands.size(); ++b) {
+        next[b][c] = total;
+        total += parts[b][c].count;
+        extents_[c].join(parts[b][c]);
+      }
     }
     pixels_ = PlaneBuffer::of<std::uint32_t>(total);
     std::uint32_t* out = pixels_.as<std::uint32_t>();
-    for (std::size_t i = 0; i < n; ++i)
-      if (alpha[i] > 0) out[next[nearest[i]]++] = std::uint32_t(i);
+    pool_.forEach(bands.size(), [&](std::size_t b) {
+      std::vector<std::size_t>& at = next[b];
+      const std::size_t last = std::size_t(bands[b].last) * w;
+      for (std::size_t i = std::size_t(bands[b].first) * w; i < last; ++i)
+        if (alpha[i] > 0) out[at[nearest[i]]++] = std::uint32_t(i);
+    });
     return true;
   }
 
   // The outlines of one level plane.
-  std::vector<Contour> outline(const BoxPlane& plane) const {
+  std::vector<Contour> outline(const BoxPlane& plane) {
     if (pixelExact_)
       return Tracer::pixelContours(plane, width_, height_, options_.threshold, options_.minArea,
                                    cancel_);
     const std::vector<PointLoop> loops = extractContours(
-        plane, width_, height_, scale_, options_.threshold, options_.minArea, cancel_);
+        plane, width_, height_, scale_, options_.threshold, options_.minArea, cancel_, &pool_);
     const CurveFitter fitter{options_.tolerance, options_.cornerAngle, 1.0 / scale_};
-    std::vector<Contour> contours;
-    contours.reserve(loops.size());
-    for (const PointLoop& loop : loops) {
-      // A cancelled trace is dropped whole by the builder's last check.
-      if (cancel_.isCancelled()) break;
-      contours.push_back(fitter.fit(loop, cancel_));
+    // Loops are fitted each on its own, in runs of about kFitPoints points
+    // shared among the threads; a cancelled trace is dropped whole by the
+    // builder's last check.
+    std::vector<std::size_t> runEnds;
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+      points += loops[i].size();
+      if (points >= kFitPoints || i + 1 == loops.size()) {
+        runEnds.push_back(i + 1);
+        points = 0;
+      }
     }
+    std::vector<Contour> contours(loops.size());
+    pool_.forEach(runEnds.size(), [&](std::size_t run) {
+      for (std::size_t i = run == 0 ? 0 : runEnds[run - 1]; i < runEnds[run]; ++i) {
+        if (cancel_.isCancelled()) return;
+        contours[i] = fitter.fit(loops[i], cancel_);
+      }
+    });
     return contours;
   }
 
@@ -266,6 +397,7 @@ class Builder {
   const bool hasRealAlpha_;
   const CancelToken& cancel_;
   const Parallelism threads_;
+  WorkerPool& pool_;
   std::vector<Color3> palette_;
   std::vector<ColorExtent> extents_;
   PlaneBuffer pixels_;  // subject pixel indices, grouped by colour
@@ -284,11 +416,12 @@ std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& o
                                 const Parallelism& threads, const CancelToken& cancel,
                                 ForegroundAlpha* foreground) {
   const PlaneBuffer::Session session;
-  std::optional<ForegroundPlane> alpha = foregroundPlane(bitmap, cancel);
+  WorkerPool pool(workerCount(bitmap, scale, threads), threads.startThread, threads.bandRows);
+  std::optional<ForegroundPlane> alpha = foregroundPlane(bitmap, cancel, &pool);
   if (!alpha) return {};
-  std::vector<TracedLayer> result =
-      Builder(bitmap, options, scale, alpha->alpha(bitmap), alpha->hasRealAlpha(), cancel, threads)
-          .run();
+  std::vector<TracedLayer> result = Builder(bitmap, options, scale, alpha->alpha(bitmap),
+                                            alpha->hasRealAlpha(), cancel, threads, pool)
+                                        .run();
   if (foreground) *foreground = std::move(*alpha).release(bitmap);
   return result;
 }

@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <new>
 
 #include "ContourGrid.h"
+#include "WorkerPool.h"
 #include "sketchloom/SmoothContours.h"
 
 namespace sketchloom {
@@ -96,19 +100,68 @@ class LoopTracer {
   LoopTracer(const GridWindow& w, float level)
       : w_(w), level_(level), cellWidth_(w.width - 1), cellHeight_(w.height - 1) {}
 
-  bool run(const CancelToken& cancel, std::vector<ColorLayers::PointLoop>& loops) {
+  // The cells the level crosses are found band by band, on the pool's
+  // threads when there is one, and then walked one after the other in
+  // row-major order, as one scan of the whole window would.
+  bool run(const CancelToken& cancel, std::vector<ColorLayers::PointLoop>& loops,
+           ColorLayers::WorkerPool* pool) {
     if (cellWidth_ < 1 || cellHeight_ < 1) return true;
+    if (cellWidth_ > std::int64_t(UINT32_MAX)) throw std::bad_alloc();
     visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0);
-    std::vector<std::uint8_t> above(std::size_t(w_.width)), below(std::size_t(w_.width));
-    std::vector<std::uint8_t> codes(static_cast<std::size_t>(cellWidth_));
-    if (!(w_.rowRanges && level_ > 0)) insideRow(0, above);
+    const std::vector<ColorLayers::RowBand> bands =
+        pool ? pool->bands(cellHeight_, cellWidth_)
+             : std::vector<ColorLayers::RowBand>{{0, cellHeight_}};
+    std::vector<CrossedCells> crossed(bands.size());
+    std::atomic<bool> stopped = false;
+    const auto scan = [&](std::size_t i) {
+      if (!scanBand(bands[i], cancel, crossed[i])) stopped = true;
+    };
+    if (pool)
+      pool->forEach(bands.size(), scan);
+    else
+      scan(0);
+    if (stopped) return false;
 
     std::size_t polls = 0;
     ColorLayers::PointLoop points;
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      const CrossedCells& cells = crossed[i];
+      std::size_t k = 0;
+      for (std::int64_t r = bands[i].first; r < bands[i].last; ++r) {
+        const std::size_t end = cells.rowEnds[std::size_t(r - bands[i].first)];
+        for (; k < end; ++k) {
+          const std::int64_t c = cells.columns[k];
+          const CellCase& cc = cases[cellCase(w_.values, r * w_.width + c, w_.width, level_)];
+          for (int s = 0; s < cc.count; ++s) {
+            if (!markVisited(c, r, s)) continue;
+            if (cancel.isCancelledAt(polls++)) return false;
+            if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cancel, polls,
+                      points))
+              return false;
+            clean(points);
+            if (points.size() >= 3) loops.push_back(points);
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  // The cells of a band whose corners are not all inside or all outside, by
+  // column, row after row; rowEnds[j] is where the band's row j ends.
+  struct CrossedCells {
+    std::vector<std::uint32_t> columns;
+    std::vector<std::size_t> rowEnds;
+  };
+
+  bool scanBand(const ColorLayers::RowBand& band, const CancelToken& cancel,
+                CrossedCells& out) const {
     // Zeros are outside a level above 0: only cells touching a row's range
     // can be crossed.
     const bool sparse = w_.rowRanges && level_ > 0;
-    for (std::int64_t r = 0; r < cellHeight_; ++r) {
+    out.rowEnds.reserve(std::size_t(band.last - band.first));
+    for (std::int64_t r = band.first; r < band.last; ++r) {
       if (cancel.isCancelled()) return false;
       std::int64_t first = 0, last = cellWidth_;
       if (sparse) {
@@ -117,45 +170,19 @@ class LoopTracer {
             a.empty()   ? b
             : b.empty() ? a
                         : contour::ColumnRange{std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
-        if (both.empty()) continue;
-        first = std::max<std::int64_t>(0, both.lo - 1);
-        last = std::min(cellWidth_, both.hi);
-        const float* g = w_.values + r * w_.width;
-        for (std::int64_t c = first; c < last; ++c)
-          codes[std::size_t(c)] =
-              std::uint8_t(int(inside(g[c], level_)) | int(inside(g[c + 1], level_)) << 1 |
-                           int(inside(g[c + w_.width + 1], level_)) << 2 |
-                           int(inside(g[c + w_.width], level_)) << 3);
-      } else {
-        insideRow(r + 1, below);
-        for (std::int64_t c = 0; c < cellWidth_; ++c)
-          codes[std::size_t(c)] =
-              std::uint8_t(above[std::size_t(c)] | above[std::size_t(c + 1)] << 1 |
-                           below[std::size_t(c + 1)] << 2 | below[std::size_t(c)] << 3);
+        first = both.empty() ? 0 : std::max<std::int64_t>(0, both.lo - 1);
+        last = both.empty() ? 0 : std::min(cellWidth_, both.hi);
       }
+      const float* g = w_.values + r * w_.width;
       for (std::int64_t c = first; c < last; ++c) {
-        const std::uint8_t code = codes[std::size_t(c)];
-        if (code == 0 || code == 15) continue;
-        const CellCase& cc = cases[cellCase(w_.values, r * w_.width + c, w_.width, level_)];
-        for (int s = 0; s < cc.count; ++s) {
-          if (!markVisited(c, r, s)) continue;
-          if (cancel.isCancelledAt(polls++)) return false;
-          if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cancel, polls,
-                    points))
-            return false;
-          clean(points);
-          if (points.size() >= 3) loops.push_back(points);
-        }
+        const int code = int(inside(g[c], level_)) | int(inside(g[c + 1], level_)) << 1 |
+                         int(inside(g[c + w_.width + 1], level_)) << 2 |
+                         int(inside(g[c + w_.width], level_)) << 3;
+        if (code != 0 && code != 15) out.columns.push_back(std::uint32_t(c));
       }
-      if (!sparse) above.swap(below);
+      out.rowEnds.push_back(out.columns.size());
     }
     return true;
-  }
-
- private:
-  void insideRow(std::int64_t r, std::vector<std::uint8_t>& row) const {
-    const float* g = w_.values + r * w_.width;
-    for (std::size_t i = 0; i < row.size(); ++i) row[i] = inside(g[i], level_);
   }
 
   // Marks segment s of cell (c, r); false when it was marked already.
@@ -246,8 +273,8 @@ class LoopTracer {
 }  // namespace
 
 bool traceWindow(const GridWindow& window, float level, const CancelToken& cancel,
-                 std::vector<ColorLayers::PointLoop>& loops) {
-  return LoopTracer(window, level).run(cancel, loops);
+                 std::vector<ColorLayers::PointLoop>& loops, ColorLayers::WorkerPool* pool) {
+  return LoopTracer(window, level).run(cancel, loops, pool);
 }
 
 }  // namespace contour

@@ -1,20 +1,21 @@
 #pragma once
 
 // Outlining the layers of one trace at the same time. Each level plane is
-// outlined on its own, so the layer builder hands the outlining to worker
-// threads and goes on making the next colour's planes; the contours come back
-// in the order the jobs were given, so the result is the same as one after
-// the other. A job owns its planes and says how much memory it holds; while
-// the jobs in flight hold more than the budget, the builder waits.
+// outlined on its own, so the layer builder hands the outlining to the
+// trace's workers and goes on making the next colour's planes; the contours
+// come back in the order the jobs were given, so the result is the same as
+// one after the other. A job owns its planes and says how much memory it
+// holds; while the jobs in flight hold more than the budget, the builder
+// waits.
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "WorkerPool.h"
 
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/Geometry.h"
@@ -24,11 +25,10 @@ namespace sketchloom::ColorLayers {
 class OutlineQueue {
  public:
   using Job = std::function<std::vector<Contour>()>;
-  using ThreadStarter = ColorLayers::ThreadStarter;
 
-  // `threads` 0 or 1 runs every job at once on the caller's thread. Workers
-  // are started with `startThread` (empty: a plain std::thread).
-  OutlineQueue(unsigned threads, std::size_t memoryBudget, ThreadStarter startThread = {});
+  // Jobs run on the pool's workers; a pool without any runs every job at once
+  // on the caller's thread.
+  OutlineQueue(WorkerPool& pool, std::size_t memoryBudget);
   ~OutlineQueue();
   OutlineQueue(const OutlineQueue&) = delete;
   OutlineQueue& operator=(const OutlineQueue&) = delete;
@@ -41,20 +41,12 @@ class OutlineQueue {
   std::vector<std::vector<Contour>> finish();
 
  private:
-  struct Entry {
-    std::size_t index;
-    Job job;
-    std::size_t bytes;
-  };
-  void work();
+  void run(std::size_t index, Job& job, std::size_t bytes);
 
-  unsigned threadCount_;
+  WorkerPool& pool_;
   std::size_t budget_;
-  ThreadStarter startThread_;
-  std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<Entry> pending_;
   std::vector<std::vector<Contour>> results_;
   std::size_t bytesInFlight_ = 0;
   std::size_t unfinished_ = 0;

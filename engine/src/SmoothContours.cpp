@@ -1,10 +1,12 @@
 #include "sketchloom/SmoothContours.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "BoxPlane.h"
 #include "ContourGrid.h"
+#include "WorkerPool.h"
 
 namespace sketchloom {
 
@@ -69,64 +71,82 @@ struct PlaneView {
 };
 
 // The columns of each row of the box outside which the row is 0.
-std::vector<contour::ColumnRange> nonZeroColumns(const PlaneView& view) {
+std::vector<contour::ColumnRange> nonZeroColumns(const PlaneView& view,
+                                                 ColorLayers::WorkerPool* pool) {
   std::vector<contour::ColumnRange> ranges(std::size_t(view.box.y1 - view.box.y0));
   const int bw = view.box.x1 - view.box.x0;
-  for (std::size_t y = 0; y < ranges.size(); ++y) {
-    const float* row = view.origin + std::int64_t(y) * view.stride;
-    int lo = 0, hi = bw;
-    while (lo < hi && row[lo] == 0) ++lo;
-    while (hi > lo && row[hi - 1] == 0) --hi;
-    if (lo < hi) ranges[y] = {view.box.x0 + lo, view.box.x0 + hi};
-  }
+  const auto band = [&](const ColorLayers::RowBand& b) {
+    for (std::int64_t y = b.first; y < b.last; ++y) {
+      const float* row = view.origin + y * view.stride;
+      int lo = 0, hi = bw;
+      while (lo < hi && row[lo] == 0) ++lo;
+      while (hi > lo && row[hi - 1] == 0) --hi;
+      if (lo < hi) ranges[std::size_t(y)] = {view.box.x0 + lo, view.box.x0 + hi};
+    }
+  };
+  if (pool)
+    pool->forEachBand(std::int64_t(ranges.size()), bw, band);
+  else
+    band({0, std::int64_t(ranges.size())});
   return ranges;
 }
 
-class SmoothExtraction {
+// The parts of the work grid's window every band shares.
+struct WindowPlan {
+  std::vector<float> taps;
+  std::int64_t radius = 0;
+  Span cols;
+  Span rows;
+  std::int64_t ww = 0;  // window width and height
+  std::int64_t wh = 0;
+  std::int64_t gridWidth = 0;
+  std::int64_t gridHeight = 0;
+  std::int64_t interiorHeight = 0;
+  // Window columns firstColumn ..< lastColumn sample the plane at xs; the
+  // others are 0.
+  std::vector<Sample> xs;
+  std::int64_t firstColumn = 0;
+  std::int64_t lastColumn = 0;
+  int pixelLo = 0;
+  int pixelHi = 0;
+};
+
+// Upsamples and blurs the rows of one band of the window. Rows are
+// upsampled and blurred along, one at a time, into a ring of as many rows as
+// the kernel has taps; each grid row is blurred down its columns as soon as
+// the last row it needs has arrived. A band starts `radius` rows before its
+// first row and ends as many after its last, so every value it writes sums
+// the same terms in the same order as one pass over the whole window.
+class BandBlur {
  public:
-  SmoothExtraction(const PlaneView& plane, int width, int height, int scale)
-      : plane_(plane), width_(width), height_(height), scale_(scale) {}
-
-  // The work grid is built, blurred and contoured only inside a window round
-  // the plane's values other than zero: everywhere else the blurred grid is
-  // exactly 0, so no segment lies there, and global grid coordinates keep the
-  // loops, their order and their start points those of the whole grid. Inside
-  // the window each row is worked only where it can differ from zero.
-  bool run(float level, const CancelToken& cancel, std::vector<ColorLayers::PointLoop>& loops) {
-    const PlaneBounds& nonZero = plane_.box;
-    const std::vector<float> taps = contour::gaussianKernel(0.6 * scale_);
-    const std::int64_t radius = std::int64_t(taps.size() / 2);
-    const std::int64_t gridWidth = std::int64_t(width_) * scale_ + 2;
-    const std::int64_t gridHeight = std::int64_t(height_) * scale_ + 2;
-    const Span cols = windowSpan(nonZero.x0, nonZero.x1, width_, scale_, radius + 1, gridWidth);
-    const Span rows = windowSpan(nonZero.y0, nonZero.y1, height_, scale_, radius + 1, gridHeight);
-    const std::int64_t ww = cols.last - cols.first, wh = rows.last - rows.first;
-    const std::int64_t interiorWidth = std::int64_t(width_) * scale_;
-    const std::int64_t interiorHeight = std::int64_t(height_) * scale_;
-
-    // Window columns first ..< last sample the plane; the others are 0.
-    xs_.assign(static_cast<std::size_t>(ww), Sample{});
-    firstColumn_ = std::clamp<std::int64_t>(1 - cols.first, 0, ww);
-    lastColumn_ = std::clamp<std::int64_t>(interiorWidth + 1 - cols.first, firstColumn_, ww);
-    for (std::int64_t i = firstColumn_; i < lastColumn_; ++i)
-      xs_[std::size_t(i)] = sampleAt(cols.first + i, width_, scale_);
-    if (firstColumn_ < lastColumn_) {
-      pixelLo_ = xs_[std::size_t(firstColumn_)].i0;
-      const int pixelHi = xs_[std::size_t(lastColumn_ - 1)].i1 + 1;
-      top_.assign(std::size_t(pixelHi - pixelLo_), 0.0f);
+  BandBlur(const PlaneView& plane, const WindowPlan& plan, int width, int height, int scale)
+      : plane_(plane), plan_(plan), width_(width), height_(height), scale_(scale) {
+    if (plan.firstColumn < plan.lastColumn) {
+      top_.assign(std::size_t(plan.pixelHi - plan.pixelLo), 0.0f);
       bottom_.assign(top_.size(), 0.0f);
     }
+  }
 
-    // Rows are upsampled and blurred along, one at a time, into a ring of as
-    // many rows as the kernel has taps; each grid row is blurred down its
-    // columns as soon as the last row it needs has arrived.
-    const std::size_t cells = std::size_t(ww * wh);
-    PlaneBuffer blurred = PlaneBuffer::uninitialized(cells);
-    std::vector<contour::ColumnRange> gridRanges(static_cast<std::size_t>(wh));
-    const std::size_t ringRows = std::max<std::size_t>(taps.size(), 1);
+  bool run(std::int64_t first, std::int64_t last, float* blurred, contour::ColumnRange* gridRanges,
+           const CancelToken& cancel) {
+    const WindowPlan& p = plan_;
+    const std::int64_t ww = p.ww, wh = p.wh, radius = p.radius;
+    const std::vector<float>& taps = p.taps;
+    std::vector<float> row(static_cast<std::size_t>(ww));
+    if (taps.empty()) {
+      for (std::int64_t j = first; j < last; ++j) {
+        if (cancel.isCancelled()) return false;
+        const contour::ColumnRange written = upsampleAt(j, row);
+        float* out = blurred + j * ww;
+        std::fill(out, out + ww, 0.0f);
+        std::copy(row.begin() + written.lo, row.begin() + written.hi, out + written.lo);
+        gridRanges[j] = written;
+      }
+      return true;
+    }
+    const std::size_t ringRows = taps.size();
     std::vector<float> ring(ringRows * std::size_t(ww));
     std::vector<contour::ColumnRange> ringRanges(ringRows);
-    std::vector<float> row(static_cast<std::size_t>(ww));
     std::vector<const float*> band(taps.size());
     std::vector<contour::ColumnRange> bandRanges(taps.size());
     const auto ringIndex = [&](std::int64_t j) { return std::size_t(j % std::int64_t(ringRows)); };
@@ -137,55 +157,51 @@ class SmoothExtraction {
         band[std::size_t(k)] = outside ? nullptr : ring.data() + ringIndex(yy) * std::size_t(ww);
         bandRanges[std::size_t(k)] = outside ? contour::ColumnRange{} : ringRanges[ringIndex(yy)];
       }
-      gridRanges[std::size_t(y)] =
-          contour::blurColumn(band, bandRanges, blurred.data() + y * ww, ww, taps);
+      gridRanges[y] = contour::blurColumn(band, bandRanges, blurred + y * ww, ww, taps);
     };
-    for (std::int64_t j = 0; j < wh; ++j) {
+    const std::int64_t from = std::max<std::int64_t>(0, first - radius);
+    const std::int64_t to = std::min(wh, last + radius);
+    for (std::int64_t j = from; j < to; ++j) {
       if (cancel.isCancelled()) return false;
-      const std::int64_t r = rows.first + j;
-      contour::ColumnRange written;
-      if (r >= 1 && r <= interiorHeight) written = upsampleRow(sampleAt(r, height_, scale_), row);
-      if (taps.empty()) {
-        float* out = blurred.data() + j * ww;
-        std::fill(out, out + ww, 0.0f);
-        std::copy(row.begin() + written.lo, row.begin() + written.hi, out + written.lo);
-        gridRanges[std::size_t(j)] = written;
-        continue;
-      }
+      const contour::ColumnRange written = upsampleAt(j, row);
       ringRanges[ringIndex(j)] = contour::blurRow(
           row.data(), written, ring.data() + ringIndex(j) * std::size_t(ww), ww, taps);
-      if (j >= radius) blurDown(j - radius);
+      const std::int64_t y = j - radius;
+      if (y >= first && y < last) blurDown(y);
     }
-    if (cancel.isCancelled()) return false;
-    if (!taps.empty())
-      for (std::int64_t y = std::max<std::int64_t>(0, wh - radius); y < wh; ++y) blurDown(y);
-    clearGridBorder(blurred.data(), cols, rows, ww, wh, gridWidth, gridHeight);
-
-    const contour::GridWindow window{blurred.data(), ww,         wh,
-                                     cols.first,     rows.first, gridRanges.data()};
-    return contour::traceWindow(window, level, cancel, loops);
+    // The window's last rows, whose columns reach past its bottom.
+    for (std::int64_t y = std::max(first, to - radius); y < last; ++y) blurDown(y);
+    return true;
   }
 
  private:
-  // Copies plane row y into `into` (pixel columns from pixelLo_, zero
+  contour::ColumnRange upsampleAt(std::int64_t j, std::vector<float>& row) {
+    const std::int64_t r = plan_.rows.first + j;
+    if (r < 1 || r > plan_.interiorHeight) return {};
+    return upsampleRow(sampleAt(r, height_, scale_), row);
+  }
+
+  // Copies plane row y into `into` (pixel columns from pixelLo, zero
   // elsewhere) after clearing what `held` left there; returns its range.
   contour::ColumnRange loadRow(int y, std::vector<float>& into, contour::ColumnRange held) const {
     std::fill(into.begin() + held.lo, into.begin() + held.hi, 0.0f);
     if (y < plane_.box.y0 || y >= plane_.box.y1) return {};
     const contour::ColumnRange r = plane_.rowRanges[y - plane_.box.y0];
-    const std::int64_t lo = std::max<std::int64_t>(r.lo, pixelLo_);
-    const std::int64_t hi = std::min<std::int64_t>(r.hi, pixelLo_ + std::int64_t(into.size()));
+    const std::int64_t pixelLo = plan_.pixelLo;
+    const std::int64_t lo = std::max<std::int64_t>(r.lo, pixelLo);
+    const std::int64_t hi = std::min<std::int64_t>(r.hi, pixelLo + std::int64_t(into.size()));
     if (lo >= hi) return {};
     const float* src =
         plane_.origin + std::int64_t(y - plane_.box.y0) * plane_.stride + (lo - plane_.box.x0);
-    std::copy(src, src + (hi - lo), into.begin() + (lo - pixelLo_));
-    return {lo - pixelLo_, hi - pixelLo_};
+    std::copy(src, src + (hi - lo), into.begin() + (lo - pixelLo));
+    return {lo - pixelLo, hi - pixelLo};
   }
 
   // Bilinear blend, in 32-bit floats, spelled out term by term, of the
   // columns whose source pixels are not all 0; returns them.
   contour::ColumnRange upsampleRow(const Sample& y, std::vector<float>& row) {
-    if (firstColumn_ >= lastColumn_) return {};
+    const WindowPlan& p = plan_;
+    if (p.firstColumn >= p.lastColumn) return {};
     if (topRow_ != y.i0) {
       topRange_ = loadRow(y.i0, top_, topRange_);
       topRow_ = y.i0;
@@ -194,28 +210,29 @@ class SmoothExtraction {
       bottomRange_ = loadRow(y.i1, bottom_, bottomRange_);
       bottomRow_ = y.i1;
     }
-    contour::ColumnRange p;
+    contour::ColumnRange range;
     if (topRange_.empty()) {
-      p = bottomRange_;
+      range = bottomRange_;
     } else if (bottomRange_.empty()) {
-      p = topRange_;
+      range = topRange_;
     } else {
-      p = {std::min(topRange_.lo, bottomRange_.lo), std::max(topRange_.hi, bottomRange_.hi)};
+      range = {std::min(topRange_.lo, bottomRange_.lo), std::max(topRange_.hi, bottomRange_.hi)};
     }
-    if (p.empty()) return {};
+    if (range.empty()) return {};
     // Columns before `lo` blend only pixels before the range, columns from
     // `hi` on only pixels after it.
-    const auto begin = xs_.begin() + firstColumn_, end = xs_.begin() + lastColumn_;
-    const auto first =
-        std::partition_point(begin, end, [&](const Sample& x) { return x.i1 - pixelLo_ < p.lo; });
-    const auto last =
-        std::partition_point(first, end, [&](const Sample& x) { return x.i0 - pixelLo_ < p.hi; });
-    const std::int64_t lo = first - xs_.begin(), hi = last - xs_.begin();
-    const float* top = top_.data() - pixelLo_;
-    const float* bottom = bottom_.data() - pixelLo_;
+    const int pixelLo = p.pixelLo;
+    const auto begin = p.xs.begin() + p.firstColumn, end = p.xs.begin() + p.lastColumn;
+    const auto firstSample = std::partition_point(
+        begin, end, [&](const Sample& x) { return x.i1 - pixelLo < range.lo; });
+    const auto lastSample = std::partition_point(
+        firstSample, end, [&](const Sample& x) { return x.i0 - pixelLo < range.hi; });
+    const std::int64_t lo = firstSample - p.xs.begin(), hi = lastSample - p.xs.begin();
+    const float* top = top_.data() - pixelLo;
+    const float* bottom = bottom_.data() - pixelLo;
     const float fy = y.f;
     for (std::int64_t i = lo; i < hi; ++i) {
-      const Sample& x = xs_[std::size_t(i)];
+      const Sample& x = p.xs[std::size_t(i)];
       const float fx = x.f;
       const float t = top[x.i1] * fx + top[x.i0] * (1 - fx);
       const float b = bottom[x.i1] * fx + bottom[x.i0] * (1 - fx);
@@ -224,27 +241,13 @@ class SmoothExtraction {
     return {lo, hi};
   }
 
-  // Zero on the grid's outer rows and columns, so every outline closes.
-  static void clearGridBorder(float* g, const Span& cols, const Span& rows, std::int64_t ww,
-                              std::int64_t wh, std::int64_t gridWidth, std::int64_t gridHeight) {
-    if (rows.first == 0) std::fill(g, g + ww, 0.0f);
-    if (rows.last == gridHeight) std::fill(g + (wh - 1) * ww, g + wh * ww, 0.0f);
-    for (std::int64_t j = 0; j < wh; ++j) {
-      if (cols.first == 0) g[j * ww] = 0;
-      if (cols.last == gridWidth) g[j * ww + ww - 1] = 0;
-    }
-  }
-
   const PlaneView& plane_;
+  const WindowPlan& plan_;
   int width_;
   int height_;
   int scale_;
-  std::vector<Sample> xs_;
-  std::int64_t firstColumn_ = 0;
-  std::int64_t lastColumn_ = 0;
-  int pixelLo_ = 0;
   // The two source rows of the current grid row, as pixel columns from
-  // pixelLo_ and zero beyond their ranges.
+  // pixelLo and zero beyond their ranges.
   std::vector<float> top_;
   std::vector<float> bottom_;
   int topRow_ = -1;
@@ -253,14 +256,76 @@ class SmoothExtraction {
   contour::ColumnRange bottomRange_;
 };
 
+// Zero on the grid's outer rows and columns, so every outline closes.
+void clearGridBorder(float* g, const WindowPlan& p) {
+  const std::int64_t ww = p.ww, wh = p.wh;
+  if (p.rows.first == 0) std::fill(g, g + ww, 0.0f);
+  if (p.rows.last == p.gridHeight) std::fill(g + (wh - 1) * ww, g + wh * ww, 0.0f);
+  for (std::int64_t j = 0; j < wh; ++j) {
+    if (p.cols.first == 0) g[j * ww] = 0;
+    if (p.cols.last == p.gridWidth) g[j * ww + ww - 1] = 0;
+  }
+}
+
+// The work grid is built, blurred and contoured only inside a window round
+// the plane's values other than zero: everywhere else the blurred grid is
+// exactly 0, so no segment lies there, and global grid coordinates keep the
+// loops, their order and their start points those of the whole grid. Inside
+// the window each row is worked only where it can differ from zero.
+bool smoothLoops(const PlaneView& plane, int width, int height, int scale, float level,
+                 const CancelToken& cancel, ColorLayers::WorkerPool* pool,
+                 std::vector<ColorLayers::PointLoop>& loops) {
+  WindowPlan p;
+  const PlaneBounds& nonZero = plane.box;
+  p.taps = contour::gaussianKernel(0.6 * scale);
+  p.radius = std::int64_t(p.taps.size() / 2);
+  p.gridWidth = std::int64_t(width) * scale + 2;
+  p.gridHeight = std::int64_t(height) * scale + 2;
+  p.cols = windowSpan(nonZero.x0, nonZero.x1, width, scale, p.radius + 1, p.gridWidth);
+  p.rows = windowSpan(nonZero.y0, nonZero.y1, height, scale, p.radius + 1, p.gridHeight);
+  p.ww = p.cols.last - p.cols.first;
+  p.wh = p.rows.last - p.rows.first;
+  const std::int64_t interiorWidth = std::int64_t(width) * scale;
+  p.interiorHeight = std::int64_t(height) * scale;
+
+  p.xs.assign(static_cast<std::size_t>(p.ww), Sample{});
+  p.firstColumn = std::clamp<std::int64_t>(1 - p.cols.first, 0, p.ww);
+  p.lastColumn = std::clamp<std::int64_t>(interiorWidth + 1 - p.cols.first, p.firstColumn, p.ww);
+  for (std::int64_t i = p.firstColumn; i < p.lastColumn; ++i)
+    p.xs[std::size_t(i)] = sampleAt(p.cols.first + i, width, scale);
+  if (p.firstColumn < p.lastColumn) {
+    p.pixelLo = p.xs[std::size_t(p.firstColumn)].i0;
+    p.pixelHi = p.xs[std::size_t(p.lastColumn - 1)].i1 + 1;
+  }
+
+  PlaneBuffer blurred = PlaneBuffer::uninitialized(std::size_t(p.ww * p.wh));
+  std::vector<contour::ColumnRange> gridRanges(static_cast<std::size_t>(p.wh));
+  std::atomic<bool> stopped = false;
+  const auto blurBand = [&](const ColorLayers::RowBand& b) {
+    BandBlur band(plane, p, width, height, scale);
+    if (!band.run(b.first, b.last, blurred.data(), gridRanges.data(), cancel)) stopped = true;
+  };
+  if (pool)
+    pool->forEachBand(p.wh, p.ww, blurBand);
+  else
+    blurBand({0, p.wh});
+  if (stopped || cancel.isCancelled()) return false;
+  clearGridBorder(blurred.data(), p);
+
+  const contour::GridWindow window{blurred.data(), p.ww,         p.wh,
+                                   p.cols.first,   p.rows.first, gridRanges.data()};
+  return contour::traceWindow(window, level, cancel, loops, pool);
+}
+
 std::vector<ColorLayers::PointLoop> extract(PlaneView view, int width, int height, int scale,
                                             double threshold, double minArea,
-                                            const CancelToken& cancel) {
-  const std::vector<contour::ColumnRange> ranges = nonZeroColumns(view);
+                                            const CancelToken& cancel,
+                                            ColorLayers::WorkerPool* pool = nullptr) {
+  const std::vector<contour::ColumnRange> ranges = nonZeroColumns(view, pool);
   view.rowRanges = ranges.data();
   std::vector<ColorLayers::PointLoop> loops;
-  SmoothExtraction extraction(view, width, height, scale);
-  if (!extraction.run(contour::planeLevel(threshold), cancel, loops)) return {};
+  if (!smoothLoops(view, width, height, scale, contour::planeLevel(threshold), cancel, pool, loops))
+    return {};
 
   // From work-grid points to source pixels, then the area filter.
   std::size_t kept = 0;
@@ -303,11 +368,11 @@ std::vector<PointLoop> extractContours(std::span<const float> coverage, int widt
 }
 
 std::vector<PointLoop> extractContours(const BoxPlane& plane, int width, int height, int scale,
-                                       double threshold, double minArea,
-                                       const CancelToken& cancel) {
+                                       double threshold, double minArea, const CancelToken& cancel,
+                                       WorkerPool* pool) {
   if (width < 1 || height < 1 || scale < 1 || contour::isEmpty(plane.box)) return {};
   const PlaneView view{plane.values.data(), plane.boxWidth(), plane.box, nullptr};
-  return extract(view, width, height, scale, threshold, minArea, cancel);
+  return extract(view, width, height, scale, threshold, minArea, cancel, pool);
 }
 
 }  // namespace ColorLayers

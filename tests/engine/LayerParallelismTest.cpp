@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Corpus.h"
 #include "ReferenceLayers.h"
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/ImageBitmap.h"
@@ -58,12 +61,85 @@ TEST(LayerParallelismTest, AnyWorkerCountAndBudgetGiveTheStraightforwardLayers) 
                      << "seed " << seed << " opaque " << opaque << " pixelExact " << pixelExact);
         const auto expected = sketchloom::testing::referenceLayers(bitmap, options, scale);
         ASSERT_FALSE(expected.empty());
-        const ColorLayers::Parallelism ways[] = {
-            {1u, std::nullopt, {}}, {4u, std::nullopt, {}}, {8u, std::size_t(1), {}}, {}};
+        const ColorLayers::Parallelism ways[] = {{1u, std::nullopt, {}, std::nullopt},
+                                                 {4u, std::nullopt, {}, std::nullopt},
+                                                 {8u, std::size_t(1), {}, std::nullopt},
+                                                 {}};
         for (const ColorLayers::Parallelism& way : ways)
           EXPECT_TRUE(ColorLayers::layers(bitmap, options, scale, way) == expected)
               << way.workers.value_or(0) << " workers, budget " << way.memoryBudget.value_or(0);
       }
+    }
+  }
+}
+
+namespace {
+
+// Ways to share one trace: the caller alone, a few workers and all eight,
+// with bands of rows as thin as one row, a few rows, and as the image's size
+// chooses them.
+std::vector<ColorLayers::Parallelism> bandedWays() {
+  std::vector<ColorLayers::Parallelism> ways;
+  for (const unsigned workers : {1u, 2u, 3u, 8u})
+    for (const std::optional<std::size_t> rows :
+         {std::optional<std::size_t>(1), std::optional<std::size_t>(7),
+          std::optional<std::size_t>()})
+      ways.push_back({workers, std::nullopt, {}, rows});
+  return ways;
+}
+
+}  // namespace
+
+// Keying, colour assignment, the work grid and its cell scan, split into
+// bands of rows on any number of workers: the layers and the foreground are
+// those of one pass over the image, to the bit.
+TEST(LayerParallelismTest, BandsOfRowsOnAnyWorkersGiveTheStraightforwardLayers) {
+  for (const unsigned seed : {21u, 22u, 23u}) {
+    for (const bool opaque : {false, true}) {
+      const ImageBitmap bitmap = randomPicture(seed, 230, 170, opaque);
+      const auto keyed = ColorLayers::foregroundAlpha(bitmap);
+      ASSERT_TRUE(keyed);
+      for (const bool pixelExact : {false, true}) {
+        TraceOptions options;
+        options.pixelExact = pixelExact;
+        SCOPED_TRACE(::testing::Message()
+                     << "seed " << seed << " opaque " << opaque << " pixelExact " << pixelExact);
+        const auto expected = sketchloom::testing::referenceLayers(bitmap, options, 2);
+        ASSERT_FALSE(expected.empty());
+        for (const ColorLayers::Parallelism& way : bandedWays()) {
+          ForegroundAlpha foreground;
+          EXPECT_TRUE(ColorLayers::layers(bitmap, options, 2, way, {}, &foreground) == expected)
+              << way.workers.value_or(0) << " workers, bands of " << way.bandRows.value_or(0)
+              << " rows";
+          EXPECT_TRUE(foreground.alpha == keyed->alpha);
+          EXPECT_EQ(foreground.hasRealAlpha, keyed->hasRealAlpha);
+        }
+      }
+    }
+  }
+}
+
+// Real images at the work scale 1: an opaque logo keyed by the ramp, an
+// opaque photo-like icon keyed by matting and a transparent emoji, traced
+// on one worker and split among several.
+TEST(LayerParallelismTest, CorpusImagesTraceAlikeOnAnyWorkers) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  const std::string names[] = {"large/simple-icons-opensourceinitiative-3000-on-ffffff.png",
+                               "large/openmoji-1f3c6-trophy-1536.png",
+                               "large/breeze-darktable-2048.png"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const auto bitmap = sketchloom::testing::loadPNG(sketchloom::testing::corpusDir() / name);
+    ASSERT_TRUE(bitmap);
+    for (const bool pixelExact : {false, true}) {
+      TraceOptions options;
+      options.pixelExact = pixelExact;
+      const auto alone = ColorLayers::layers(*bitmap, options, 1, {1u, std::nullopt, {}, {}});
+      ASSERT_FALSE(alone.empty());
+      for (const unsigned workers : {3u, 8u})
+        EXPECT_TRUE(ColorLayers::layers(*bitmap, options, 1, {workers, std::nullopt, {}, {}}) ==
+                    alone)
+            << workers << " workers, pixelExact " << pixelExact;
     }
   }
 }

@@ -53,6 +53,10 @@ struct Parallelism {
   // when no thread can be had; empty: a plain std::thread. Without any worker
   // the outlining goes on on the caller's thread.
   ThreadStarter startThread;
+  // Rows in each band the long passes over a plane are split into; absent:
+  // chosen by the plane's size and the workers (one band without workers).
+  // Results never depend on it.
+  std::optional<std::size_t> bandRows;
 };
 
 // The same with the parallelism given.
