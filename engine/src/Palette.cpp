@@ -197,20 +197,60 @@ bool sumsAreExact(const DistinctColors& d) {
   return (highest - lowest) + int(std::bit_width(d.total)) <= 29;
 }
 
+// The distinct colours channel by channel, padded to whole blocks, so the
+// nearest seeds of a block of colours are found side by side.
+constexpr std::size_t kBlock = 4;
+using FloatBlock = float __attribute__((vector_size(kBlock * sizeof(float))));
+using IndexBlock = std::int32_t __attribute__((vector_size(kBlock * sizeof(std::int32_t))));
+
+struct ChannelColumns {
+  std::vector<FloatBlock> r, g, b;
+
+  explicit ChannelColumns(const std::vector<Color3>& colors) {
+    const std::size_t blocks = (colors.size() + kBlock - 1) / kBlock;
+    r.assign(blocks, FloatBlock{});
+    g.assign(blocks, FloatBlock{});
+    b.assign(blocks, FloatBlock{});
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+      r[i / kBlock][i % kBlock] = colors[i].r;
+      g[i / kBlock][i % kBlock] = colors[i].g;
+      b[i / kBlock][i % kBlock] = colors[i].b;
+    }
+  }
+};
+
 // One k-means round's sums over distinct colours: colour × count is exact, so
-// under sumsAreExact these equal the sums over the samples one by one.
-bool distinctRound(const DistinctColors& d, const std::vector<Color3>& seeds,
-                   std::vector<ColorSum>& sums, std::vector<std::int64_t>& counts,
-                   const CancelToken& cancel) {
-  for (std::size_t i = 0; i < d.colors.size(); ++i) {
-    if (cancel.isCancelledAt(i)) return false;
-    const Color3& c = d.colors[i];
-    const std::size_t s = nearestSeed(seeds, c);
-    const double count = double(d.counts[i]);
-    sums[s].r += double(c.r) * count;
-    sums[s].g += double(c.g) * count;
-    sums[s].b += double(c.b) * count;
-    counts[s] += d.counts[i];
+// under sumsAreExact these equal the sums over the samples one by one. Each
+// lane asks the seeds in order with nearestSeed's arithmetic and comparison.
+bool distinctRound(const DistinctColors& d, const ChannelColumns& columns,
+                   const std::vector<Color3>& seeds, std::vector<ColorSum>& sums,
+                   std::vector<std::int64_t>& counts, const CancelToken& cancel) {
+  const auto distanceTo = [&](std::size_t block, const Color3& seed) {
+    const FloatBlock dr = columns.r[block] - seed.r;
+    const FloatBlock dg = columns.g[block] - seed.g;
+    const FloatBlock db = columns.b[block] - seed.b;
+    return (dr * dr + dg * dg) + db * db;
+  };
+  for (std::size_t block = 0; block < columns.r.size(); ++block) {
+    if (cancel.isCancelledAt(block * kBlock)) return false;
+    FloatBlock bestDistance = distanceTo(block, seeds[0]);
+    IndexBlock best{};
+    for (std::size_t s = 1; s < seeds.size(); ++s) {
+      const FloatBlock dist = distanceTo(block, seeds[s]);
+      const IndexBlock closer = dist < bestDistance;
+      bestDistance = closer ? dist : bestDistance;
+      best = closer ? IndexBlock{} + std::int32_t(s) : best;
+    }
+    const std::size_t end = std::min(d.colors.size(), (block + 1) * kBlock);
+    for (std::size_t i = block * kBlock; i < end; ++i) {
+      const Color3& c = d.colors[i];
+      const std::size_t s = std::size_t(best[i % kBlock]);
+      const double count = double(d.counts[i]);
+      sums[s].r += double(c.r) * count;
+      sums[s].g += double(c.g) * count;
+      sums[s].b += double(c.b) * count;
+      counts[s] += d.counts[i];
+    }
   }
   return true;
 }
@@ -227,13 +267,14 @@ bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToke
     distinct = collector.take();
   }
   const bool exact = iterations > 1 && sumsAreExact(distinct);
+  const ChannelColumns columns(exact ? distinct.colors : std::vector<Color3>{});
   std::vector<ColorSum> sums(seeds.size());
   std::vector<std::int64_t> counts(seeds.size());
   for (int iteration = 0; iteration < iterations; ++iteration) {
     std::fill(sums.begin(), sums.end(), ColorSum{});
     std::fill(counts.begin(), counts.end(), 0);
     if (exact) {
-      if (!distinctRound(distinct, seeds, sums, counts, cancel)) return false;
+      if (!distinctRound(distinct, columns, seeds, sums, counts, cancel)) return false;
     } else {
       // Flat areas repeat one colour many times; its nearest seed is the same.
       Color3 last{};
