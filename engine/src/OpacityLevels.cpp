@@ -162,8 +162,10 @@ std::vector<float> opacityLevels(const BoxPlane& plane, std::span<const std::uin
   }
   return chooseLevels(h, maxLevels, budget, maxAlpha, width >= 3 && height >= 3,
                       [&]() -> std::optional<std::size_t> {
-                        // Pixels on the image's rim have no four neighbours; beyond the
-                        // box the plane is 0, which is not faint.
+                        // Only the colour's own pixels are other than 0 in the
+                        // plane, so only they can be faint. Pixels on the image's
+                        // rim have no four neighbours; beyond the box the plane is
+                        // 0, which is not faint.
                         const PlaneBounds& b = plane.box;
                         const std::int64_t bw = plane.boxWidth(), bh = plane.boxHeight();
                         const float* v = plane.values.data();
@@ -171,17 +173,17 @@ std::vector<float> opacityLevels(const BoxPlane& plane, std::span<const std::uin
                           return x >= 0 && y >= 0 && x < bw && y < bh && isFaint(v[y * bw + x]);
                         };
                         std::size_t interior = 0;
-                        const std::int64_t y0 = std::max(b.y0, 1), y1 = std::min(b.y1, height - 1);
-                        const std::int64_t x0 = std::max(b.x0, 1), x1 = std::min(b.x1, width - 1);
-                        for (std::int64_t y = y0; y < y1; ++y) {
-                          if (cancel.isCancelled()) return std::nullopt;
-                          const std::int64_t ly = y - b.y0;
-                          for (std::int64_t x = x0; x < x1; ++x) {
-                            const std::int64_t lx = x - b.x0;
-                            if (faintAt(lx, ly) && faintAt(lx - 1, ly) && faintAt(lx + 1, ly) &&
-                                faintAt(lx, ly - 1) && faintAt(lx, ly + 1))
-                              ++interior;
-                          }
+                        const auto w = std::size_t(width);
+                        for (std::size_t i = 0; i < pixels.size(); ++i) {
+                          if (cancel.isCancelledAt(i)) return std::nullopt;
+                          const std::uint32_t p = pixels[i];
+                          if (!isFaint(alpha[p])) continue;
+                          const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
+                          if (x < 1 || y < 1 || x >= width - 1 || y >= height - 1) continue;
+                          const std::int64_t lx = x - b.x0, ly = y - b.y0;
+                          if (faintAt(lx - 1, ly) && faintAt(lx + 1, ly) && faintAt(lx, ly - 1) &&
+                              faintAt(lx, ly + 1))
+                            ++interior;
                         }
                         return interior;
                       });

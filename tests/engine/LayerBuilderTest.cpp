@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,4 +119,47 @@ TEST(LayerBuilderTest, EqualsTheStraightforwardBuilderForAnyOptions) {
                 << threshold << " " << minArea << " " << colorCount.value_or(0) << " " << pixelExact
                 << " " << scale;
           }
+}
+
+TEST(LayerBuilderTest, EqualsTheStraightforwardBuilderOnFaintGlows) {
+  // Glows of faint alpha (below 16) round solid shapes, some cut by the
+  // image's rim, with scattered faint specks: the halo level depends on how
+  // many faint pixels have four faint neighbours.
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    std::mt19937 random(seed);
+    const auto between = [&](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    const int width = between(20, 90), height = between(20, 90);
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    std::vector<float> r(n, 0), g(n, 0), b(n, 0), a(n, 0);
+    const float colors[3][3] = {{200, 30, 30}, {20, 90, 210}, {240, 240, 240}};
+    for (int shape = between(1, 4); shape > 0; --shape) {
+      const float* c = colors[between(0, 2)];
+      const int cx = between(-5, width + 5), cy = between(-5, height + 5);
+      const int core = between(2, 12), glow = core + between(1, 5);
+      const float faint = float(between(2, 15));
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+          if (d2 > glow * glow) continue;
+          const std::size_t i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+          r[i] = c[0], g[i] = c[1], b[i] = c[2];
+          a[i] = d2 <= core * core ? 255.0f : faint + float(between(0, 1));
+        }
+    }
+    for (int speck = between(0, 40); speck > 0; --speck) {
+      const std::size_t i = std::size_t(between(0, int(n) - 1));
+      if (a[i] == 0) r[i] = 200, g[i] = 30, b[i] = 30, a[i] = float(between(1, 15));
+    }
+    const ImageBitmap bitmap(width, height, r, g, b, a);
+    for (const bool pixelExact : {false, true}) {
+      TraceOptions options;
+      options.pixelExact = pixelExact;
+      const int scale = Tracer::workScale(width, height);
+      EXPECT_TRUE(ColorLayers::layers(bitmap, options, scale) ==
+                  sketchloom::testing::referenceLayers(bitmap, options, scale))
+          << "seed " << seed << " pixelExact " << pixelExact;
+    }
+  }
 }
