@@ -9,11 +9,39 @@ namespace sketchloom {
 
 using namespace vecmath;
 
-Vec bezierPoint(const CubicBezier& c, double t) {
+namespace {
+
+// bezierPoint's arithmetic, inlined into the fitter's loops over points.
+inline Vec pointOnCurve(const CubicBezier& c, double t) {
   const double mt = 1 - t;
   const double b0 = mt * mt * mt, b1 = 3 * mt * mt * t, b2 = 3 * mt * t * t, b3 = t * t * t;
   return c.p0 * b0 + c.p1 * b1 + c.p2 * b2 + c.p3 * b3;
 }
+
+// Two points' values side by side. Every lane goes through the same
+// operations in the same order as the one-point code beside it, so each lane's
+// result is that code's to the bit; only sums across points stay one by one.
+using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+
+struct LanePoint {
+  Lanes x, y;
+};
+
+inline LanePoint load(std::span<const Vec> p, std::size_t i) {
+  return {Lanes{p[i].x, p[i + 1].x}, Lanes{p[i].y, p[i + 1].y}};
+}
+
+// pointOnCurve for two parameters.
+inline LanePoint pointsOnCurve(const CubicBezier& c, Lanes t) {
+  const Lanes mt = 1 - t;
+  const Lanes b0 = mt * mt * mt, b1 = 3 * mt * mt * t, b2 = 3 * mt * t * t, b3 = t * t * t;
+  return {c.p0.x * b0 + c.p1.x * b1 + c.p2.x * b2 + c.p3.x * b3,
+          c.p0.y * b0 + c.p1.y * b1 + c.p2.y * b2 + c.p3.y * b3};
+}
+
+}  // namespace
+
+Vec bezierPoint(const CubicBezier& c, double t) { return pointOnCurve(c, t); }
 
 namespace {
 
@@ -38,7 +66,27 @@ Evaluation evaluate(std::span<const Vec> p, std::size_t first, std::size_t last,
   const Vec m = p[first], n = p[last];
   const double chord = distance(n, m);
   double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
-  for (std::size_t i = first; i <= last; ++i) {
+  std::size_t i = first;
+  for (; i < last; i += 2) {
+    const Lanes t = {u[i - first], u[i + 1 - first]}, mt = 1 - t;
+    const Lanes b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
+    const Lanes a1x = t1.x * b1, a1y = t1.y * b1, a2x = t2.x * b2, a2y = t2.y * b2;
+    const Lanes s11 = a1x * a1x + a1y * a1y;
+    const Lanes s12 = a1x * a2x + a1y * a2y;
+    const Lanes s22 = a2x * a2x + a2y * a2y;
+    const LanePoint q = load(p, i);
+    const Lanes rx = q.x - (m.x * (b0 + b1) + n.x * (b2 + b3));
+    const Lanes ry = q.y - (m.y * (b0 + b1) + n.y * (b2 + b3));
+    const Lanes r1 = a1x * rx + a1y * ry, r2 = a2x * rx + a2y * ry;
+    for (int k = 0; k < 2; ++k) {
+      c11 += s11[k];
+      c12 += s12[k];
+      c22 += s22[k];
+      x1 += r1[k];
+      x2 += r2[k];
+    }
+  }
+  for (; i <= last; ++i) {
     const double t = u[i - first], mt = 1 - t;
     const double b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
     const Vec a1 = t1 * b1, a2 = t2 * b2;
@@ -62,13 +110,24 @@ Evaluation evaluate(std::span<const Vec> p, std::size_t first, std::size_t last,
   Evaluation e;
   e.curve = {m, m + t1 * alpha1, n + t2 * alpha2, n};
   e.worst = first + 1;
-  for (std::size_t l = first + 1; l < last; ++l) {
-    const Vec d = bezierPoint(e.curve, u[l - first]) - p[l];
-    const double error = dot(d, d);
+  const auto consider = [&](double error, std::size_t l) {
     if (error >= e.maxError) {
       e.maxError = error;
       e.worst = l;
     }
+  };
+  std::size_t l = first + 1;
+  for (; l + 1 < last; l += 2) {
+    const LanePoint q = pointsOnCurve(e.curve, Lanes{u[l - first], u[l + 1 - first]});
+    const LanePoint at = load(p, l);
+    const Lanes dx = q.x - at.x, dy = q.y - at.y;
+    const Lanes error = dx * dx + dy * dy;
+    consider(error[0], l);
+    consider(error[1], l + 1);
+  }
+  for (; l < last; ++l) {
+    const Vec d = pointOnCurve(e.curve, u[l - first]) - p[l];
+    consider(dot(d, d), l);
   }
   return e;
 }
@@ -84,14 +143,64 @@ bool hugsChord(std::span<const Vec> p, std::size_t first, std::size_t last, doub
 
 }  // namespace
 
-std::vector<double> CurveFitter::chordLengthParameters(std::span<const Vec> points,
-                                                       std::size_t first, std::size_t last) {
-  std::vector<double> u(last - first + 1, 0.0);
+namespace {
+
+void chordLengthsInto(std::span<const Vec> points, std::size_t first, std::size_t last,
+                      std::vector<double>& u) {
+  u.assign(last - first + 1, 0.0);
   for (std::size_t k = first + 1; k <= last; ++k)
     u[k - first] = u[k - first - 1] + distance(points[k], points[k - 1]);
   const double total = u.back();
   for (std::size_t k = first + 1; k <= last; ++k)
     u[k - first] = total == 0 ? double(k - first) / double(last - first) : u[k - first] / total;
+}
+
+// One Newton-Raphson step for every parameter, in place: each depends only on
+// its own point and the curve.
+void reparameterizeInPlace(std::span<const Vec> points, std::size_t first, std::span<double> u,
+                           const CubicBezier& c) {
+  // The curve's difference vectors do not depend on t; each is the same
+  // expression, in the same order, as when it was written out per point.
+  const Vec d10 = c.p1 - c.p0, d21 = c.p2 - c.p1, d32 = c.p3 - c.p2;
+  const Vec e0 = c.p2 - c.p1 * 2 + c.p0, e1 = c.p3 - c.p2 * 2 + c.p1;
+  std::size_t i = 0;
+  for (; i + 1 < u.size(); i += 2) {
+    const Lanes t = {u[i], u[i + 1]}, mt = 1 - t;
+    const LanePoint q = pointsOnCurve(c, t);
+    const Lanes q1x = (d10.x * (mt * mt) + d21.x * (2 * t * mt) + d32.x * (t * t)) * 3;
+    const Lanes q1y = (d10.y * (mt * mt) + d21.y * (2 * t * mt) + d32.y * (t * t)) * 3;
+    const Lanes q2x = (e0.x * mt + e1.x * t) * 6, q2y = (e0.y * mt + e1.y * t) * 6;
+    const LanePoint at = load(points, first + i);
+    const Lanes dx = q.x - at.x, dy = q.y - at.y;
+    const Lanes den = (dx * q2x + dy * q2y) + (q1x * q1x + q1y * q1y);
+    const Lanes next = t - (dx * q1x + dy * q1y) / den;
+    // std::clamp(next, 0, 1), a NaN giving 0 and a zero denominator no step.
+    const Lanes zero = {0, 0}, one = {1, 1};
+    const Lanes clamped = next < zero ? zero : (one < next ? one : next);
+    const Lanes stepped = next != next ? zero : clamped;
+    const Lanes result = den == zero ? t : stepped;
+    u[i] = result[0];
+    u[i + 1] = result[1];
+  }
+  for (; i < u.size(); ++i) {
+    const double t = u[i], mt = 1 - t;
+    const Vec q = pointOnCurve(c, t);
+    const Vec q1 = (d10 * (mt * mt) + d21 * (2 * t * mt) + d32 * (t * t)) * 3;
+    const Vec q2 = (e0 * mt + e1 * t) * 6;
+    const Vec d = q - points[first + i];
+    const double den = dot(d, q2) + dot(q1, q1);
+    if (den == 0) continue;
+    const double next = t - dot(d, q1) / den;
+    u[i] = std::isnan(next) ? 0 : std::clamp(next, 0.0, 1.0);
+  }
+}
+
+}  // namespace
+
+std::vector<double> CurveFitter::chordLengthParameters(std::span<const Vec> points,
+                                                       std::size_t first, std::size_t last) {
+  std::vector<double> u;
+  chordLengthsInto(points, first, last, u);
   return u;
 }
 
@@ -99,18 +208,7 @@ std::vector<double> CurveFitter::reparameterize(std::span<const Vec> points, std
                                                 std::span<const double> parameters,
                                                 const CubicBezier& c) {
   std::vector<double> u(parameters.begin(), parameters.end());
-  for (std::size_t i = 0; i < u.size(); ++i) {
-    const double t = u[i], mt = 1 - t;
-    const Vec q = bezierPoint(c, t);
-    const Vec q1 =
-        ((c.p1 - c.p0) * (mt * mt) + (c.p2 - c.p1) * (2 * t * mt) + (c.p3 - c.p2) * (t * t)) * 3;
-    const Vec q2 = ((c.p2 - c.p1 * 2 + c.p0) * mt + (c.p3 - c.p2 * 2 + c.p1) * t) * 6;
-    const Vec d = q - points[first + i];
-    const double den = dot(d, q2) + dot(q1, q1);
-    if (den == 0) continue;
-    const double next = t - dot(d, q1) / den;
-    u[i] = std::isnan(next) ? 0 : std::clamp(next, 0.0, 1.0);
-  }
+  reparameterizeInPlace(points, first, u, c);
   return u;
 }
 
@@ -128,6 +226,7 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
     Vec t1, t2;
   };
   std::vector<Stretch> pending{{first, last, tangent1, tangent2}};
+  std::vector<double> u;  // the stretch's parameters, reused from stretch to stretch
   while (!pending.empty()) {
     const Stretch s = pending.back();
     pending.pop_back();
@@ -144,13 +243,13 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
       continue;
     }
 
-    std::vector<double> u = chordLengthParameters(points, s.first, s.last);
+    chordLengthsInto(points, s.first, s.last, u);
     Evaluation e = evaluate(points, s.first, s.last, u, s.t1, s.t2);
     bool accepted = e.maxError < allowed;
     if (!accepted && e.maxError < 4 * allowed) {
       for (int round = 0; round < 20 && !accepted; ++round) {
         if (cancel.isCancelled()) return false;
-        u = reparameterize(points, s.first, u, e.curve);
+        reparameterizeInPlace(points, s.first, u, e.curve);
         e = evaluate(points, s.first, s.last, u, s.t1, s.t2);
         accepted = e.maxError < allowed;
       }

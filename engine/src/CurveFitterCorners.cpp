@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "VecMath.h"
@@ -9,10 +10,14 @@ namespace sketchloom {
 
 using namespace vecmath;
 
-double angleBetween(Vec a, Vec b) {
-  const double d = std::clamp(dot(unit(a), unit(b)), -1.0, 1.0);
-  return std::acos(d);
-}
+namespace {
+
+// The cosine angleBetween takes the arc cosine of.
+double cosineBetween(Vec a, Vec b) { return std::clamp(dot(unit(a), unit(b)), -1.0, 1.0); }
+
+}  // namespace
+
+double angleBetween(Vec a, Vec b) { return std::acos(cosineBetween(a, b)); }
 
 namespace {
 
@@ -29,7 +34,7 @@ class ArcWalker {
     double sum = 0;
     std::size_t index = i;
     for (std::size_t added = 0; sum < arc && added < n_ / 2; ++added) {
-      index = (index + n_ - 1) % n_;
+      index = index == 0 ? n_ - 1 : index - 1;
       sum += edges_[index];
     }
     return index;
@@ -41,7 +46,7 @@ class ArcWalker {
     std::size_t index = i;
     for (std::size_t added = 0; sum < arc && added < n_ / 2; ++added) {
       sum += edges_[index];
-      index = (index + 1) % n_;
+      index = index + 1 == n_ ? 0 : index + 1;
     }
     return index;
   }
@@ -70,11 +75,20 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
   // Wide turn over 1.25 ... 3 pixels either side; a corner needs most of it
   // to happen close by (the narrow turn over 0.75 pixel).
   const double wideLimit = cornerAngle * std::numbers::pi / 180;
+  // Most points lie on gentle bends. The arc cosine falls at least as fast as
+  // its argument rises, so a cosine this far above the limit's cannot give an
+  // angle above the limit, however the last bits of either round. Only a
+  // limit within 0...π is its cosine's arc cosine.
+  const double surelyGentle = wideLimit >= 0 && wideLimit <= std::numbers::pi
+                                  ? std::cos(wideLimit) + 1e-6
+                                  : std::numeric_limits<double>::infinity();
   std::vector<double> score(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const Vec b1 = loop[walk.behind(i, 1.25)], b3 = loop[walk.behind(i, 3)];
     const Vec a1 = loop[walk.ahead(i, 1.25)], a3 = loop[walk.ahead(i, 3)];
-    const double wide = angleBetween(b1 - b3, a3 - a1);
+    const double cosine = cosineBetween(b1 - b3, a3 - a1);
+    if (cosine >= surelyGentle) continue;
+    const double wide = std::acos(cosine);
     if (!(wide > wideLimit)) continue;
     const Vec b0 = loop[walk.behind(i, 0.75)], a0 = loop[walk.ahead(i, 0.75)];
     const double narrow = angleBetween(loop[i] - b0, a0 - loop[i]);

@@ -1,9 +1,15 @@
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Corpus.h"
+#include "ReferenceCurveFitter.h"
 #include "sketchloom/CurveFitter.h"
 #include "sketchloom/SmoothContours.h"
 
@@ -242,4 +248,88 @@ TEST(CurveFitterTest, CancelledAtAnyPollGivesTheWholeContourOrNothing) {
       EXPECT_TRUE(reachedFull);
     }
   }
+}
+
+namespace {
+
+// A contour as the bits of its numbers, so -0 and 0 or two NaNs are told apart.
+std::vector<std::uint64_t> contourBits(const Contour& c) {
+  std::vector<std::uint64_t> bits{std::bit_cast<std::uint64_t>(c.start.x),
+                                  std::bit_cast<std::uint64_t>(c.start.y)};
+  for (const Segment& s : c.segments) {
+    bits.push_back(s.isCurve() ? 1 : 0);
+    for (const Vec& v : {s.c1, s.c2, s.to}) {
+      bits.push_back(std::bit_cast<std::uint64_t>(v.x));
+      bits.push_back(std::bit_cast<std::uint64_t>(v.y));
+    }
+  }
+  return bits;
+}
+
+void expectReferenceFit(const std::vector<Vec>& loop, double tolerance, double cornerAngle,
+                        double pointSpacing, const std::string& what) {
+  const CurveFitter fitter{tolerance, cornerAngle, pointSpacing};
+  const sketchloom::testing::ReferenceCurveFitter reference{tolerance, cornerAngle, pointSpacing};
+  EXPECT_EQ(contourBits(fitter.fit(loop)), contourBits(reference.fit(loop)))
+      << what << " tolerance " << tolerance << " corner " << cornerAngle;
+}
+
+// Wobbly closed loops with a few sharp turns and jitter, unevenly spaced.
+std::vector<Vec> randomLoop(std::mt19937& random) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int points = 8 + int(unit(random) * 300);
+  const double radius = 3 + unit(random) * 40;
+  const double wobble = unit(random) * 0.3, jitter = unit(random) * 0.2;
+  const int lobes = 1 + int(unit(random) * 6);
+  const double corners = unit(random) < 0.5 ? 0 : 0.35;
+  std::vector<Vec> loop;
+  double angle = 0;
+  for (int i = 0; i < points; ++i) {
+    angle += 2 * pi / points * (0.5 + unit(random));
+    const double r =
+        radius * (1 + wobble * std::sin(lobes * angle) + corners * std::abs(std::sin(2 * angle)));
+    loop.push_back({r * std::cos(angle) + (unit(random) - 0.5) * jitter,
+                    r * std::sin(angle) + (unit(random) - 0.5) * jitter});
+  }
+  return loop;
+}
+
+}  // namespace
+
+TEST(CurveFitterTest, EqualsTheStraightforwardFitterOnRandomLoops) {
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    const std::vector<Vec> loop = randomLoop(random);
+    for (const double pointSpacing : {0.5, 1.0})
+      for (const double tolerance : {0.05, 0.2, 1.0})
+        for (const double cornerAngle : {-10.0, 40.0, 70.0, 150.0, 180.0})
+          expectReferenceFit(loop, tolerance, cornerAngle, pointSpacing,
+                             "seed " + std::to_string(seed));
+  }
+}
+
+TEST(CurveFitterTest, EqualsTheStraightforwardFitterOnCorpusOutlines) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  int loops = 0;
+  for (const char* folder : {"icons", "emoji", "pixelart", "opaque"}) {
+    for (const auto& path : sketchloom::testing::corpusImages(folder)) {
+      const auto bitmap = sketchloom::testing::loadPNG(path);
+      ASSERT_TRUE(bitmap) << path;
+      if (bitmap->width() > 128 || bitmap->height() > 128) continue;
+      // The outlines of the opaque half of the image and of its dark half.
+      std::vector<float> opaque(bitmap->pixelCount()), dark(bitmap->pixelCount());
+      for (std::size_t i = 0; i < bitmap->pixelCount(); ++i) {
+        opaque[i] = bitmap->alpha()[i] / 255;
+        dark[i] = bitmap->red()[i] + bitmap->green()[i] < 200 ? opaque[i] : 0;
+      }
+      for (const auto* plane : {&opaque, &dark})
+        for (const auto& loop :
+             ColorLayers::extractContours(*plane, bitmap->width(), bitmap->height(), 2, 0.5, 0)) {
+          ++loops;
+          for (const double tolerance : {0.2, 0.6})
+            expectReferenceFit(loop, tolerance, 70, 0.5, path.filename().string());
+        }
+    }
+  }
+  EXPECT_GT(loops, 100);
 }
