@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
   SteadyClock::time_point added;
   SteadyClock::time_point lastTick;
   double intakeMs = 0;
+  double inListMs = 0;
+  QObject::connect(&model, &AppModel::isAddingImagesChanged, [&] {
+    if (!model.isAddingImages()) inListMs = millisecondsBetween(added, SteadyClock::now());
+  });
   std::vector<Stall> stalls;
   bool finished = false;
   SteadyClock::time_point doneAt;
@@ -138,14 +142,10 @@ int main(int argc, char** argv) {
   std::printf("images: %lld\n", static_cast<long long>(model.items().size()));
   std::printf("until everything is traced and drawn: %.0f ms\n",
               millisecondsBetween(added, doneAt));
-  std::printf("adding the images (decoding on the GUI thread): %.1f ms\n", intakeMs);
+  std::printf("the call of addImages: %.1f ms\n", intakeMs);
+  std::printf("until the images are in the list (decoded on the pool): %.0f ms\n", inListMs);
   std::printf("longest stall of the GUI thread: %.1f ms\n",
               stalls.empty() ? 0.0 : stalls.front().lengthMs);
-  // The intake itself is one of the stalls; the ones after it are the window's.
-  double afterIntake = 0;
-  for (const Stall& stall : stalls)
-    if (stall.startMs > intakeMs) afterIntake = std::max(afterIntake, stall.lengthMs);
-  std::printf("longest stall after the intake: %.1f ms\n", afterIntake);
   std::printf("longest stalls (start after adding, length):");
   for (std::size_t i = 0; i < std::min<std::size_t>(8, stalls.size()); ++i)
     std::printf(" %.0f+%.1f", stalls[i].startMs, stalls[i].lengthMs);

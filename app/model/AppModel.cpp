@@ -71,7 +71,10 @@ AppModel::AppModel(QSettings& defaults, QObject* parent) : QObject(parent), defa
   connect(this, &AppModel::itemsChanged, this, &AppModel::shownImageMayHaveChanged);
 }
 
-AppModel::~AppModel() = default;
+AppModel::~AppModel() {
+  // Decodes already running finish and are dropped; the others never start.
+  intakeStop_.request_stop();
+}
 
 void AppModel::restoreSettings() {
   const auto stored = [this](SettingsKey k) { return defaults_.value(key(k)); };

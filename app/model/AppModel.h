@@ -25,6 +25,7 @@
 // files of their own.
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,7 @@
 #include "sketchloom/Options.h"
 
 class QClipboard;
+class QThreadPool;
 
 namespace sketchloom {
 
@@ -379,12 +381,17 @@ class AppModel : public QObject {
   // A file: itself when it is an image by name. A folder: its direct,
   // non-hidden children that are images by name, in file-manager order.
   static QList<QUrl> imageURLs(const QUrl& url);
-  // A new item from the file's first image; null when it cannot be read.
-  ItemPointer loadImage(const QUrl& url) const;
-  // Files and folders, any mix: new images are decoded at once, appended and
-  // the first of them selected, as one undo step; unreadable files are
-  // reported in one alert.
+  // Files and folders, any mix: new images are appended and the first of
+  // them selected, as one undo step; unreadable files are reported in one
+  // alert. Returns at once: the candidates are decoded off the GUI thread and
+  // the batch is inserted once all of them are, after every batch asked for
+  // before it. A file already open, or already on its way in, is skipped.
   void addImages(const QList<QUrl>& urls);
+  // Some batch of `addImages` is still being decoded.
+  bool isAddingImages() const { return isAddingImages_; }
+  // The pool the intake decodes on: a few files at once, apart from the
+  // traces, so that a batch never waits behind the traces of the one before.
+  static QThreadPool& intakePool();
   // An entry of "Open Recent": selects the image when it is open, else adds
   // the file or reports it gone.
   void openRecent(const QString& path, const QByteArray& bookmark);
@@ -492,6 +499,7 @@ class AppModel : public QObject {
   void pendingFolderExportChanged();
   void viewportChanged();
   void undoManagerChanged();
+  void isAddingImagesChanged();
 
   // --- Undo and coalescing
   void settingsBurstChanged();
@@ -581,6 +589,20 @@ class AppModel : public QObject {
   // --- Intake and the image list
   std::shared_ptr<const TraceEngine> traceEngine_;
   TraceWorkLimiter* traceLimiter_ = nullptr;
+  // Batches of `addImages` in the order they were asked for, each waiting
+  // for its decodes; the paths of their candidates; stops the decodes that
+  // have not begun when the model goes.
+  struct IntakeBatch;
+  std::deque<std::shared_ptr<IntakeBatch>> intakeBatches_;
+  QSet<QString> pathsInFlight_;
+  std::stop_source intakeStop_;
+  bool isAddingImages_ = false;
+  bool finishingBatches_ = false;
+  void takeDecodedImage(const std::shared_ptr<IntakeBatch>& batch, std::size_t index,
+                        std::optional<DecodedImage> decoded);
+  void finishDecodedBatches();
+  void finishBatch(IntakeBatch& batch);
+  void setIsAddingImages(bool adding);
 };
 
 }  // namespace sketchloom

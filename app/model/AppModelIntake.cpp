@@ -1,17 +1,25 @@
 // Every road by which image files come in (drop, the image picker, files
 // named on the command line, pasted file URLs, "Open Recent") ends here:
 // which files count as images, how a folder is expanded, and one addition
-// from the handed files to the new images in the list.
+// from the handed files to the new images in the list. The files are decoded
+// on a pool, never on the GUI thread: decoding sixty pictures there froze the
+// window for well over a second.
 
 #include <algorithm>
+#include <new>
 
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QThread>
+#include <QThreadPool>
 
 #include "export/FilePaths.h"
 #include "model/AppModel.h"
+#include "model/GuiThread.h"
 #include "model/ImageDecoder.h"
 #include "model/ListFormatting.h"
 #include "model/StandardTraceEngine.h"
@@ -66,6 +74,16 @@ QString pathOf(const QUrl& url) {
 
 }  // namespace
 
+QThreadPool& AppModel::intakePool() {
+  // Decoding is mostly filling memory: beyond a few threads it only competes
+  // with the traces for the same bandwidth.
+  struct IntakePool : QThreadPool {
+    IntakePool() { setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4)); }
+  };
+  static IntakePool pool;
+  return pool;
+}
+
 std::shared_ptr<const TraceEngine> AppModel::traceEngine() const {
   return traceEngine_ ? traceEngine_ : StandardTraceEngine::shared();
 }
@@ -110,38 +128,101 @@ QList<QUrl> AppModel::imageURLs(const QUrl& url) {
   return urls;
 }
 
-AppModel::ItemPointer AppModel::loadImage(const QUrl& url) const {
-  const QString path = url.toLocalFile();
-  if (path.isEmpty()) return nullptr;
-  // Regular files only: a FIFO or device with an image's name is never
-  // opened, so it cannot hang the window.
-  std::optional<DecodedImage> decoded = ImageDecoder::decodeFile(path);
-  if (!decoded) return nullptr;
-  return std::make_shared<TraceItem>(
-      std::move(*decoded), deletingPathExtension(lastPathComponent(path)), url, traceEngine(),
-      traceLimiter_ ? *traceLimiter_ : TraceWorkLimiter::shared());
-}
+// One call of addImages: its new candidates in order, each with its decoded
+// image once the pool has answered. Lives on the GUI thread; the workers only
+// receive a path and answer with a value.
+struct AppModel::IntakeBatch {
+  struct Candidate {
+    QUrl url;
+    QString path;
+    std::optional<DecodedImage> decoded;
+  };
+  std::vector<Candidate> candidates;
+  std::size_t undecoded = 0;
+};
 
 void AppModel::addImages(const QList<QUrl>& urls) {
   QList<QUrl> candidates;
   for (const QUrl& url : urls) candidates.append(imageURLs(url));
 
-  QSet<QString> knownPaths;
+  // A file on its way in counts as open already: dropped twice in quick
+  // succession, it is still added once.
+  QSet<QString> knownPaths = pathsInFlight_;
   for (const ItemPointer& item : items_)
     if (item->url()) knownPaths.insert(pathOf(*item->url()));
 
-  ItemList newItems;
-  QStringList failedNames;
+  auto batch = std::make_shared<IntakeBatch>();
   for (const QUrl& candidate : candidates) {
     // Entered before decoding, so a file handed twice is decoded once and,
     // when unreadable, reported once.
     const QString path = pathOf(candidate);
     if (knownPaths.contains(path)) continue;
     knownPaths.insert(path);
-    if (ItemPointer item = loadImage(candidate))
-      newItems.push_back(std::move(item));
+    pathsInFlight_.insert(path);
+    batch->candidates.push_back({candidate, path, std::nullopt});
+  }
+  batch->undecoded = batch->candidates.size();
+  intakeBatches_.push_back(batch);
+
+  for (std::size_t index = 0; index < batch->candidates.size(); ++index) {
+    intakePool().start([file = batch->candidates[index].url.toLocalFile(), batch, index,
+                        stop = intakeStop_.get_token(), self = QPointer<AppModel>(this)]() mutable {
+      std::optional<DecodedImage> decoded;
+      // An exception leaving a pool thread would end the whole program; a
+      // file too large for the memory left is reported as unreadable.
+      try {
+        if (!stop.stop_requested() && !file.isEmpty()) decoded = ImageDecoder::decodeFile(file);
+      } catch (const std::bad_alloc&) {
+        decoded.reset();
+      }
+      postToGuiThread([self = std::move(self), batch = std::move(batch), index,
+                       decoded = std::move(decoded)]() mutable {
+        if (self) self->takeDecodedImage(batch, index, std::move(decoded));
+      });
+    });
+  }
+  finishDecodedBatches();
+}
+
+void AppModel::takeDecodedImage(const std::shared_ptr<IntakeBatch>& batch, std::size_t index,
+                                std::optional<DecodedImage> decoded) {
+  batch->candidates[index].decoded = std::move(decoded);
+  --batch->undecoded;
+  finishDecodedBatches();
+}
+
+void AppModel::finishDecodedBatches() {
+  // Finishing a batch announces the list, the selection and perhaps an
+  // alert; a batch completed meanwhile by whatever those run waits for the
+  // loop below, so batches still finish one after the other, in order.
+  if (finishingBatches_) return;
+  {
+    const QScopedValueRollback<bool> finishing(finishingBatches_, true);
+    while (!intakeBatches_.empty() && intakeBatches_.front()->undecoded == 0) {
+      const std::shared_ptr<IntakeBatch> batch = std::move(intakeBatches_.front());
+      intakeBatches_.pop_front();
+      finishBatch(*batch);
+    }
+  }
+  setIsAddingImages(!intakeBatches_.empty());
+}
+
+void AppModel::finishBatch(IntakeBatch& batch) {
+  ItemList newItems;
+  QStringList failedNames;
+  for (IntakeBatch::Candidate& candidate : batch.candidates) {
+    pathsInFlight_.remove(candidate.path);
+    // The item only takes over what the worker decoded: no pixel is touched
+    // here.
+    const QString file = candidate.url.toLocalFile();
+    if (candidate.decoded)
+      newItems.push_back(std::make_shared<TraceItem>(
+          std::move(*candidate.decoded), deletingPathExtension(lastPathComponent(file)),
+          candidate.url, traceEngine(),
+          traceLimiter_ ? *traceLimiter_ : TraceWorkLimiter::shared()));
     else
-      failedNames.append(lastPathComponent(candidate.toLocalFile()));
+      failedNames.append(lastPathComponent(file));
+    candidate.decoded.reset();
   }
 
   QStringList recentFiles;
@@ -155,6 +236,12 @@ void AppModel::addImages(const QList<QUrl>& urls) {
   if (!failedNames.isEmpty())
     setAlertMessage(QStringLiteral("Couldn't read ") + joinedAsList(failedNames) +
                     QStringLiteral("."));
+}
+
+void AppModel::setIsAddingImages(bool adding) {
+  if (isAddingImages_ == adding) return;
+  isAddingImages_ = adding;
+  emit isAddingImagesChanged();
 }
 
 void AppModel::openRecent(const QString& path, const QByteArray& bookmark) {

@@ -142,6 +142,14 @@ ContentView::ContentView(AppModel& model, std::unique_ptr<FileDialogs> dialogs, 
     updateDropHighlight();
   });
   connect(&model_, &AppModel::itemsChanged, this, &ContentView::updateDetail);
+  // Dropped files take a moment to decode before they appear in the list:
+  // the pointer says the drop was taken.
+  connect(&model_, &AppModel::isAddingImagesChanged, this, [this] {
+    if (model_.isAddingImages())
+      setCursor(Qt::BusyCursor);
+    else
+      unsetCursor();
+  });
   showInspector();
   updateDetail();
   splitter_->setSizes(

@@ -80,6 +80,16 @@ class IntakeFixture : public ::testing::Test {
 
   UndoManager& undo() { return *model.undoManager(); }
 
+  // Waits until every batch handed to the model's intake is in its list.
+  static bool waitForIntake(const AppModel& model) {
+    return processEventsUntil([&] { return !model.isAddingImages(); });
+  }
+  // Adds the files as a drop does and waits until they are in the list.
+  void addAndWait(const QList<QUrl>& urls) {
+    model.addImages(urls);
+    EXPECT_TRUE(waitForIntake(model));
+  }
+
   // Lets the trace tasks of the last insertion run and their work finish.
   void settle() {
     QCoreApplication::processEvents();

@@ -60,7 +60,7 @@ TEST_F(IntakeTest, FolderExpandsOneLevelInFileManagerOrder) {
 }
 
 TEST_F(IntakeTest, AddingAFolderLoadsItsImagesAndReportsTheSubfolder) {
-  model.addImages({exampleFolder()});
+  addAndWait({exampleFolder()});
 
   EXPECT_EQ(names(), (QStringList{"a", "a2", "a10", "B"}));
   EXPECT_EQ(selectedNames(), QStringList{"a"});
@@ -86,7 +86,7 @@ TEST_F(IntakeTest, AlertJoinsTheNamesWithAnd) {
       QList<QUrl> urls;
       for (const QString& file : row.files) urls.append(writeBytes(file, "not an image"));
       model.setAlertMessage(std::nullopt);
-      model.addImages(urls);
+      addAndWait(urls);
       EXPECT_EQ(model.alertMessage(), row.alert) << locale.name().toStdString();
     }
   }
@@ -101,7 +101,7 @@ TEST_F(IntakeTest, DuplicatesAreLoadedOnceAndReportedOnce) {
   // Directly, through the folder, and through a path that only standardizes
   // to the same file.
   const QUrl roundabout = QUrl::fromLocalFile(path("folder/../folder/a.png"));
-  model.addImages({a, url("folder"), roundabout, broken});
+  addAndWait({a, url("folder"), roundabout, broken});
 
   EXPECT_EQ(names(), QStringList{"a"});
   EXPECT_EQ(model.alertMessage(), QString("Couldn't read broken.png."));
@@ -110,10 +110,10 @@ TEST_F(IntakeTest, DuplicatesAreLoadedOnceAndReportedOnce) {
   // Adding an open file again changes nothing at all.
   model.setAlertMessage(std::nullopt);
   const QUrl b = writePNG("b.png");
-  model.addImages({b});
+  addAndWait({b});
   model.setSelection({model.items()[0]->id()});
   const int steps = undo().stack().count();
-  model.addImages({roundabout, a});
+  addAndWait({roundabout, a});
   EXPECT_EQ(names(), (QStringList{"a", "b"}));
   EXPECT_EQ(selectedNames(), QStringList{"a"});
   EXPECT_EQ(undo().stack().count(), steps);
@@ -134,14 +134,14 @@ TEST_F(IntakeTest, WhatCountsAsAnImageIsDecidedByName) {
 
   // Unknown extensions are passed over without a word; a hidden image handed
   // directly is taken; a broken file is reported by its name as it is.
-  model.addImages({url("notes.txt"), url("archive"), hidden, upper});
+  addAndWait({url("notes.txt"), url("archive"), hidden, upper});
   EXPECT_EQ(names(), QStringList{".hidden"});
   EXPECT_EQ(model.alertMessage(), QString("Couldn't read photo.JPG."));
 
   model.setAlertMessage(std::nullopt);
-  model.addImages({url("notes.txt")});
+  addAndWait({url("notes.txt")});
   EXPECT_FALSE(model.alertMessage());
-  model.addImages({});
+  addAndWait({});
   EXPECT_EQ(names(), QStringList{".hidden"});
   EXPECT_FALSE(model.alertMessage());
 }
@@ -153,31 +153,31 @@ TEST_F(IntakeTest, AFifoNamedLikeAnImageIsReportedNotOpened) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(path("pipes/x.png")).constData(), 0600), 0);
   const QUrl image = writePNG("pipes/y.png");
 
-  model.addImages({url("pipes/x.png")});
+  addAndWait({url("pipes/x.png")});
   EXPECT_EQ(model.alertMessage(), QString("Couldn't read x.png."));
   EXPECT_TRUE(model.items().empty());
 
   // Also when it comes through its folder, next to a real image.
   model.setAlertMessage(std::nullopt);
-  model.addImages({url("pipes")});
+  addAndWait({url("pipes")});
   EXPECT_EQ(names(), QStringList{"y"});
   EXPECT_EQ(model.alertMessage(), QString("Couldn't read x.png."));
   EXPECT_EQ(model.items()[0]->url(), image);
 }
 
 TEST_F(IntakeTest, OneStepNamedByTheNumberOfNewImages) {
-  model.addImages({writePNG("one.png")});
+  addAndWait({writePNG("one.png")});
   EXPECT_EQ(undo().undoText(), "Add Image");
   EXPECT_EQ(selectedNames(), QStringList{"one"});
 
-  model.addImages({writePNG("two.png"), writePNG("three.png")});
+  addAndWait({writePNG("two.png"), writePNG("three.png")});
   EXPECT_EQ(undo().undoText(), "Add Images");
   EXPECT_EQ(names(), (QStringList{"one", "two", "three"}));
   EXPECT_EQ(selectedNames(), QStringList{"two"});
   EXPECT_EQ(undo().stack().count(), 2);
 
   // One already open and one unreadable: one new image, "Add Image".
-  model.addImages({url("one.png"), writeBytes("bad.png", "x"), writePNG("four.png")});
+  addAndWait({url("one.png"), writeBytes("bad.png", "x"), writePNG("four.png")});
   EXPECT_EQ(undo().undoText(), "Add Image");
 
   undo().undo();
@@ -185,11 +185,19 @@ TEST_F(IntakeTest, OneStepNamedByTheNumberOfNewImages) {
   EXPECT_EQ(selectedNames(), QStringList{"two"});
 }
 
-TEST_F(IntakeTest, NewImagesAreTracedAfterTheCallReturns) {
+TEST_F(IntakeTest, NewImagesAreTracedOnceTheyAreInTheList) {
+  int tracingWhenInserted = -1;
+  QObject::connect(&model, &AppModel::itemsChanged, &model, [&] {
+    tracingWhenInserted = int(std::count_if(model.items().begin(), model.items().end(),
+                                            [](const auto& item) { return item->isTracing(); }));
+  });
   model.addImages({writePNG("a.png", 5), writePNG("b.png", 7)});
-  // Decoded inside the call, traced only afterwards.
-  EXPECT_EQ(engine->traceGate.arrived(), 0);
-  EXPECT_FALSE(model.items()[0]->isTracing());
+  // The call only hands the files to the decoders.
+  EXPECT_TRUE(model.items().empty());
+  EXPECT_TRUE(model.isAddingImages());
+  ASSERT_TRUE(waitForIntake(model));
+  // Inserted first, traced only after the insertion.
+  EXPECT_EQ(tracingWhenInserted, 0);
   settle();
   for (const AppModel::ItemPointer& item : model.items()) {
     ASSERT_TRUE(item->result());
@@ -198,7 +206,7 @@ TEST_F(IntakeTest, NewImagesAreTracedAfterTheCallReturns) {
 }
 
 TEST_F(IntakeTest, NewFilesAreRecordedAsRecentImages) {
-  model.addImages({writePNG("first.png"), writePNG("second.png"), writeBytes("bad.png", "x")});
+  addAndWait({writePNG("first.png"), writePNG("second.png"), writeBytes("bad.png", "x")});
   const QList<RecentImages::Entry>& entries = model.recentImages().entries();
   ASSERT_EQ(entries.size(), 2);
   // The last file of the call ends on top; the unreadable one is not recorded.
@@ -209,7 +217,7 @@ TEST_F(IntakeTest, NewFilesAreRecordedAsRecentImages) {
 }
 
 TEST_F(IntakeTest, OpenRecentSelectsAnOpenImageOrAddsTheFile) {
-  model.addImages({writePNG("a.png"), writePNG("b.png"), writePNG("c.png")});
+  addAndWait({writePNG("a.png"), writePNG("b.png"), writePNG("c.png")});
   const RecentImages::Entry b = model.recentImages().entries()[1];
   ASSERT_EQ(lastPathComponent(b.path), "b.png");
 
@@ -221,13 +229,14 @@ TEST_F(IntakeTest, OpenRecentSelectsAnOpenImageOrAddsTheFile) {
   // Closed, it comes back as a new image on top of the recent list.
   model.removeItems({model.items()[1]->id()});
   model.openRecent(b.path, b.bookmark);
+  ASSERT_TRUE(waitForIntake(model));
   EXPECT_EQ(names(), (QStringList{"a", "c", "b"}));
   EXPECT_EQ(selectedNames(), QStringList{"b"});
   EXPECT_EQ(model.recentImages().entries()[0].path, b.path);
 }
 
 TEST_F(IntakeTest, OpenRecentOfAMissingFileSaysSoAndForgetsIt) {
-  model.addImages({writePNG("gone.png"), writePNG("kept.png")});
+  addAndWait({writePNG("gone.png"), writePNG("kept.png")});
   model.clearImages();
   const RecentImages::Entry gone = model.recentImages().entries()[1];
   ASSERT_TRUE(QFile::remove(gone.path));

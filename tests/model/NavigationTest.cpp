@@ -93,7 +93,7 @@ TEST_F(NavigationTest, NothingToStepThrough) {
 }
 
 TEST_F(NavigationTest, RevealShowsTheFilesOfTheSelectedImages) {
-  model.addImages({writePNG("one.png"), writePNG("two.png"), writePNG("three.png")});
+  addAndWait({writePNG("one.png"), writePNG("two.png"), writePNG("three.png")});
   open({"Pasted Image"});
 
   select({"Pasted Image"});

@@ -52,6 +52,7 @@ TEST_F(PasteTest, FileURLsAreAddedLikeDroppedFiles) {
   });
 
   EXPECT_TRUE(paste());
+  ASSERT_TRUE(waitForIntake(model));
   EXPECT_EQ(names(), (QStringList{"b2", "b10", "single"}));
   EXPECT_EQ(undo().undoText(), "Add Images");
   EXPECT_EQ(model.recentImages().entries().size(), 3);
@@ -60,6 +61,7 @@ TEST_F(PasteTest, FileURLsAreAddedLikeDroppedFiles) {
   // The same files again: already open, nothing new, yet the paste was taken.
   const int steps = undo().stack().count();
   EXPECT_TRUE(paste());
+  ASSERT_TRUE(waitForIntake(model));
   EXPECT_EQ(names().size(), 3);
   EXPECT_EQ(undo().stack().count(), steps);
 }
@@ -68,6 +70,7 @@ TEST_F(PasteTest, UnreadableFilesAreReportedByIntake) {
   const QUrl broken = writeBytes("broken.png", "not a png");
   copy([&](QMimeData& data) { data.setUrls({broken}); });
   EXPECT_TRUE(paste());
+  ASSERT_TRUE(waitForIntake(model));
   EXPECT_EQ(model.alertMessage(), QString("Couldn't read broken.png."));
   EXPECT_TRUE(model.items().empty());
 }
@@ -149,7 +152,7 @@ TEST_F(PasteTest, NamesAreNumberedFillingGaps) {
 }
 
 TEST_F(PasteTest, AnOpenFileNamedPastedImageTakesTheName) {
-  model.addImages({writePNG("Pasted Image.png")});
+  addAndWait({writePNG("Pasted Image.png")});
   EXPECT_EQ(model.nextPastedImageName(), "Pasted Image 2");
   copyPNG();
   ASSERT_TRUE(paste());
@@ -157,7 +160,7 @@ TEST_F(PasteTest, AnOpenFileNamedPastedImageTakesTheName) {
 }
 
 TEST_F(PasteTest, UndoAndRedoOfAPaste) {
-  model.addImages({writePNG("a.png")});
+  addAndWait({writePNG("a.png")});
   copyPNG();
   ASSERT_TRUE(paste());
   const AppModel::ItemPointer pasted = model.items()[1];

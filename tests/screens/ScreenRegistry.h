@@ -52,7 +52,8 @@ struct ScreenContext {
   QUrl example(const QString& fileName) const;
   // An image of the shared corpus, by path inside it ("icons/....png").
   QUrl corpus(const QString& relativePath) const;
-  // Adds images through the model's intake, as a drop would.
+  // Adds images through the model's intake, as a drop would, and waits until
+  // they are in the list.
   void addImages(const QList<QUrl>& urls) const;
   // Waits until every open image has its trace result and accuracy.
   bool waitForTraces(int timeoutMs = 30000) const;

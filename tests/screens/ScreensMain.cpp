@@ -41,7 +41,10 @@ QUrl ScreenContext::corpus(const QString& relativePath) const {
   return QUrl::fromLocalFile(QDir(QStringLiteral(SKETCHLOOM_CORPUS_DIR)).filePath(relativePath));
 }
 
-void ScreenContext::addImages(const QList<QUrl>& urls) const { model.addImages(urls); }
+void ScreenContext::addImages(const QList<QUrl>& urls) const {
+  model.addImages(urls);
+  waitUntil([this] { return !model.isAddingImages(); }, 30000);
+}
 
 bool ScreenContext::waitForTraces(int timeoutMs) const {
   return waitUntil(

@@ -42,6 +42,7 @@ TEST_F(AppDelegateTest, FilesBeforeTheWindowShowsArriveInOneBatch) {
 
   app->showWindow();
   ASSERT_TRUE(processEventsUntil([&] { return app->window().isVisible(); }));
+  ASSERT_TRUE(waitForIntake(app->model()));
   EXPECT_EQ(namesOf(app->model()), (QStringList{"b", "a", "c"}));
   UndoManager& undo = app->window().undoManager();
   EXPECT_EQ(undo.stack().count(), 1) << "one batch, undone on the window's stack";
@@ -52,6 +53,7 @@ TEST_F(AppDelegateTest, FilesBeforeTheWindowShowsArriveInOneBatch) {
   // From now on every request is its own call.
   app->delegate().open({writePNG("d.png", 7)});
   app->delegate().open({writePNG("e.png", 8)});
+  ASSERT_TRUE(waitForIntake(app->model()));
   EXPECT_EQ(namesOf(app->model()), (QStringList{"b", "a", "c", "d", "e"}));
   EXPECT_EQ(undo.stack().count(), 3);
 
@@ -72,6 +74,7 @@ TEST_F(AppDelegateTest, TheDelegateHoldsTheModelWeakly) {
   delegate.open({writePNG("a.png")});
   EXPECT_EQ(delegate.pending().size(), 1) << "kept for a model attached later";
   delegate.attach(model);
+  ASSERT_TRUE(waitForIntake(model));
   EXPECT_EQ(names(), QStringList{"a"});
 }
 

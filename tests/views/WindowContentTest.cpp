@@ -1,6 +1,8 @@
 // The main window: what the detail area shows for each selection, the drop
 // anywhere on the window, the drop highlight, the undo hand-over, the split's
 // limits and the remembered geometry.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -83,15 +85,17 @@ TEST_F(WindowContentTest, FilesDroppedAnywhereAreAddedOnceInOrder) {
   auto* editor = new QTextEdit(window->centralWidget());
   field->setText(QStringLiteral("kept"));
   const QList<QUrl> files = {writePNG("c.png", 5), writePNG("a.png", 6), writePNG("b.png", 7)};
+  // Looked up at each drop: the detail area is rebuilt whenever the list
+  // empties or fills.
   struct Target {
     const char* what;
-    QWidget* widget;
+    std::function<QWidget*()> widget;
   };
   const Target targets[] = {
-      {"a text field", field},
-      {"a text editor's viewport", editor->viewport()},
-      {"the detail area", window->detailContent()},
-      {"the window itself", window.get()},
+      {"a text field", [&] { return field; }},
+      {"a text editor's viewport", [&] { return editor->viewport(); }},
+      {"the detail area", [&] { return window->detailContent(); }},
+      {"the window itself", [&] { return window.get(); }},
   };
   int step = 0;
   for (const Target& target : targets) {
@@ -99,7 +103,10 @@ TEST_F(WindowContentTest, FilesDroppedAnywhereAreAddedOnceInOrder) {
     const int stepsBefore = undo().stack().count();
     auto data = std::make_unique<QMimeData>();
     data->setUrls(files);
-    EXPECT_TRUE(dragAndDrop(target.widget, data.get())) << target.what;
+    EXPECT_TRUE(dragAndDrop(target.widget(), data.get())) << target.what;
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor) << target.what << ": taken, decoding";
+    ASSERT_TRUE(waitForIntake(model)) << target.what;
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor) << target.what;
     EXPECT_EQ(names(), (QStringList{"c", "a", "b"})) << target.what;
     EXPECT_EQ(undo().stack().count(), stepsBefore + 1) << target.what << ": one batch";
     EXPECT_EQ(undo().undoText(), QStringLiteral("Add Images")) << target.what;

@@ -75,7 +75,7 @@ class WindowFixture : public IntakeFixture {
     QList<QUrl> urls;
     int width = 4;
     for (const QString& name : names) urls.append(writePNG(name + QStringLiteral(".png"), width++));
-    model.addImages(urls);
+    addAndWait(urls);
     settle();
     return model.items();
   }

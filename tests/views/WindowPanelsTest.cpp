@@ -38,6 +38,7 @@ TEST_F(WindowPanelsTest, ChosenFilesAndFoldersArriveInOneBatch) {
   ASSERT_EQ(dialogs->imageRequests, 1);
   dialogs->answerImages({first, second, url("folder")});
   EXPECT_FALSE(model.showingImporter());
+  ASSERT_TRUE(waitForIntake(model));
   EXPECT_EQ(names(), (QStringList{"one", "two", "three"}));
   EXPECT_EQ(undo().stack().count(), 1);
 

@@ -65,7 +65,7 @@ TEST_F(WindowToolbarTest, ExportAllWaitsForEveryFirstResult) {
   show();
   EXPECT_FALSE(bar().exportAllButton()->isEnabled()) << "no images";
   engine->traceGate.latch();
-  model.addImages({writePNG("a.png", 4), writePNG("b.png", 5)});
+  addAndWait({writePNG("a.png", 4), writePNG("b.png", 5)});
   EXPECT_FALSE(bar().exportAllButton()->isEnabled()) << "untraced";
   ASSERT_TRUE(processEventsUntil([&] { return engine->traceGate.arrived() >= 1; }));
   engine->traceGate.release(0);
