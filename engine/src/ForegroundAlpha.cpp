@@ -70,6 +70,13 @@ bool isNear(const Color3& a, const Color3& b) {
   return squaredDistance(a, b) < kFlatDistance * kFlatDistance;
 }
 
+// A colour whose channels are all whole numbers below 2^24: sums of millions
+// of them in 64 bits are exact in any order.
+bool isWhole(const Color3& c) {
+  const auto whole = [](float v) { return v >= 0 && v < 16777216.0f && v == std::floor(v); };
+  return whole(c.r) && whole(c.g) && whole(c.b);
+}
+
 ForegroundPlane ownAlpha(bool hasRealAlpha) { return ForegroundPlane{{{}, hasRealAlpha}, true}; }
 
 ForegroundPlane keyedAlpha(std::vector<float> plane) {
@@ -306,58 +313,118 @@ std::optional<std::vector<Color3>> solidForegroundColors(
   const auto w = std::size_t(width);
   const auto h = std::size_t(height);
   // Whether a pixel is flat depends on it and its neighbours alone, so bands
-  // mark them; the bucket sums are 32-bit and their order matters, so the
-  // marked pixels are added one after the other, in pixel order.
+  // mark them and add them to histograms of their own. The bucket sums are
+  // 64-bit: while every colour added is a whole number (as every colour
+  // decoded from 8-bit channels is), each sum is exact whatever the order and
+  // the bands' histograms simply add up. Otherwise the marked pixels are
+  // added again one after the other, in pixel order.
+  constexpr std::size_t cells = 512;
+  struct Tally {
+    std::vector<ColorBucket> buckets = std::vector<ColorBucket>(cells);
+    std::size_t flatCount = 0;
+    bool whole = true;
+  };
+  const std::vector<RowBand> bands = pool ? pool->bands(std::int64_t(h), std::int64_t(w))
+                                          : std::vector<RowBand>{{0, std::int64_t(h)}};
+  std::vector<Tally> tallies(bands.size());
   PlaneBuffer marks = PlaneBuffer::of<std::uint8_t>(w * h);
   std::uint8_t* flat = marks.as<std::uint8_t>();
-  const bool marked = inBands(w, h, pool, [&](std::size_t first, std::size_t last) {
-    for (std::size_t y = first / w; y < last / w; ++y) {
+  std::atomic<bool> stopped = false;
+  const auto markBand = [&](std::size_t b) {
+    // Counted in locals: the bands' tallies sit side by side in memory.
+    Tally& tally = tallies[b];
+    std::vector<ColorBucket> local(cells);
+    std::size_t flatCount = 0;
+    bool whole = true;
+    Color3 lastColor{};
+    std::size_t lastCell = coarseColorKey(lastColor) % cells;
+    for (std::size_t y = std::size_t(bands[b].first); y < std::size_t(bands[b].last); ++y) {
       for (std::size_t x = 0, i = y * w; x < w; ++x, ++i) {
-        if (cancel.isCancelledAt(i)) return false;
-        bool isFlat = distances[i] > kFarDistance;
-        if (isFlat) {
-          const Color3 c = pixelColor(red, green, blue, i);
-          isFlat = (x == 0 || isNear(c, pixelColor(red, green, blue, i - 1))) &&
-                   (x + 1 == w || isNear(c, pixelColor(red, green, blue, i + 1))) &&
-                   (y == 0 || isNear(c, pixelColor(red, green, blue, i - w))) &&
-                   (y + 1 == h || isNear(c, pixelColor(red, green, blue, i + w)));
+        if (cancel.isCancelledAt(i)) {
+          stopped = true;
+          return;
         }
-        flat[i] = isFlat;
+        flat[i] = 0;
+        if (!(distances[i] > kFarDistance)) continue;
+        const Color3 c = pixelColor(red, green, blue, i);
+        if (x > 0 && !isNear(c, pixelColor(red, green, blue, i - 1))) continue;
+        if (x + 1 < w && !isNear(c, pixelColor(red, green, blue, i + 1))) continue;
+        if (y > 0 && !isNear(c, pixelColor(red, green, blue, i - w))) continue;
+        if (y + 1 < h && !isNear(c, pixelColor(red, green, blue, i + w))) continue;
+        flat[i] = 1;
+        if (!(c == lastColor)) {
+          lastColor = c;
+          lastCell = coarseColorKey(c) % cells;
+          whole = whole && isWhole(c);
+        }
+        local[lastCell].add(c);
+        ++flatCount;
       }
     }
-    return true;
-  });
-  if (!marked) return std::nullopt;
+    tally.buckets = std::move(local);
+    tally.flatCount = flatCount;
+    tally.whole = whole;
+  };
+  if (pool)
+    pool->forEach(bands.size(), markBand);
+  else
+    markBand(0);
+  if (stopped) return std::nullopt;
 
-  ColorHistogram histogram(ColorKeyKind::coarse);
+  std::vector<ColorBucket> buckets(cells);
   std::size_t flatCount = 0;
-  Color3 lastColor{};  // flat areas repeat one colour, and with it one key
-  std::uint32_t lastKey = coarseColorKey(lastColor);
-  const std::size_t n = w * h;
-  for (std::size_t i = 0; i < n; ++i) {
-    // Eight marks at a time where none is set.
-    if (i % 8 == 0 && i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, flat + i, sizeof word);
-      if (word == 0) {
-        i += 7;
-        continue;
+  const bool whole =
+      w * h < (std::size_t(1) << 29) &&
+      std::all_of(tallies.begin(), tallies.end(), [](const Tally& t) { return t.whole; });
+  if (whole) {
+    for (const Tally& tally : tallies) {
+      flatCount += tally.flatCount;
+      for (std::size_t k = 0; k < cells; ++k) {
+        const ColorBucket& part = tally.buckets[k];
+        if (part.count == 0) continue;
+        ColorBucket& into = buckets[k];
+        into.sum.r += part.sum.r;
+        into.sum.g += part.sum.g;
+        into.sum.b += part.sum.b;
+        into.count += part.count;
       }
     }
-    if (!flat[i]) continue;
-    const Color3 c = pixelColor(red, green, blue, i);
-    if (!(c == lastColor)) {
-      lastColor = c;
-      lastKey = coarseColorKey(c);
+  } else {
+    Color3 lastColor{};
+    std::size_t lastCell = coarseColorKey(lastColor) % cells;
+    const std::size_t n = w * h;
+    for (std::size_t i = 0; i < n; ++i) {
+      // Eight marks at a time where none is set.
+      if (i % 8 == 0 && i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, flat + i, sizeof word);
+        if (word == 0) {
+          i += 7;
+          continue;
+        }
+      }
+      if (!flat[i]) continue;
+      const Color3 c = pixelColor(red, green, blue, i);
+      if (!(c == lastColor)) {
+        lastColor = c;
+        lastCell = coarseColorKey(c) % cells;
+      }
+      buckets[lastCell].add(c);
+      ++flatCount;
     }
-    histogram.add(lastKey, c);
-    ++flatCount;
   }
+  std::vector<ColorBucket> listed;
+  for (std::size_t k = 0; k < cells; ++k) {
+    if (buckets[k].count == 0) continue;
+    buckets[k].key = std::uint32_t(k);
+    listed.push_back(buckets[k]);
+  }
+  std::sort(listed.begin(), listed.end(), bucketOrder);
   if (flatCount == 0) return solids;
 
   const auto minCount =
       std::max<std::int64_t>(4, std::int64_t(std::floor(double(flatCount) * 0.01)));
-  for (const ColorBucket& bucket : sortedBuckets(histogram)) {
+  for (const ColorBucket& bucket : listed) {
     if (bucket.count < minCount) break;  // bucket order: all later ones are smaller
     const Color3 mean = bucket.mean();
     const bool distinct = std::all_of(solids.begin(), solids.end(), [&](const Color3& s) {

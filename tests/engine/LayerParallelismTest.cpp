@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,20 +91,36 @@ std::vector<ColorLayers::Parallelism> bandedWays() {
 
 }  // namespace
 
+// The same picture with every colour channel a quarter above a whole number,
+// whose colour sums depend on the order they are added in.
+ImageBitmap offWhole(const ImageBitmap& bitmap) {
+  const auto shifted = [](std::span<const float> plane) {
+    std::vector<float> out(plane.begin(), plane.end());
+    for (float& v : out) v = std::min(v + 0.25f, 255.0f);
+    return out;
+  };
+  const auto alpha = bitmap.alpha();
+  return ImageBitmap(bitmap.width(), bitmap.height(), shifted(bitmap.red()),
+                     shifted(bitmap.green()), shifted(bitmap.blue()),
+                     std::vector<float>(alpha.begin(), alpha.end()));
+}
+
 // Keying, colour assignment, the work grid and its cell scan, split into
 // bands of rows on any number of workers: the layers and the foreground are
 // those of one pass over the image, to the bit.
 TEST(LayerParallelismTest, BandsOfRowsOnAnyWorkersGiveTheStraightforwardLayers) {
   for (const unsigned seed : {21u, 22u, 23u}) {
-    for (const bool opaque : {false, true}) {
-      const ImageBitmap bitmap = randomPicture(seed, 230, 170, opaque);
+    for (const int kind : {0, 1, 2}) {
+      const bool opaque = kind > 0;
+      const ImageBitmap drawn = randomPicture(seed, 230, 170, opaque);
+      const ImageBitmap bitmap = kind == 2 ? offWhole(drawn) : drawn;
       const auto keyed = ColorLayers::foregroundAlpha(bitmap);
       ASSERT_TRUE(keyed);
       for (const bool pixelExact : {false, true}) {
         TraceOptions options;
         options.pixelExact = pixelExact;
         SCOPED_TRACE(::testing::Message()
-                     << "seed " << seed << " opaque " << opaque << " pixelExact " << pixelExact);
+                     << "seed " << seed << " kind " << kind << " pixelExact " << pixelExact);
         const auto expected = sketchloom::testing::referenceLayers(bitmap, options, 2);
         ASSERT_FALSE(expected.empty());
         for (const ColorLayers::Parallelism& way : bandedWays()) {
