@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "ContourGrid.h"
 #include "sketchloom/SmoothContours.h"
@@ -27,6 +29,29 @@ std::vector<float> gaussianKernel(double sigma) {
   return taps;
 }
 
+namespace {
+
+// Four values side by side; each lane does exactly what the one-value code
+// does, so the lanes' results are that code's to the bit.
+using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+
+inline Floats load(const float* p) {
+  Floats v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void store(float* p, Floats v) { std::memcpy(p, &v, sizeof v); }
+
+// Every sum of a blur starts at +0 and adds its terms in tap order. Such a
+// sum is never -0 (only -0 + -0 gives -0), so adding a term w × 0 = +0 leaves
+// it exactly as it is: a term that is skipped and a term of a zero taken from
+// a padded row give the same bits. The blocks below add all taps of sixteen
+// outputs in registers instead of passing over the row once per tap.
+thread_local std::vector<float> padded;
+
+}  // namespace
+
 ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64_t count,
                     std::span<const float> taps) {
   const std::int64_t radius = std::int64_t(taps.size() / 2);
@@ -34,15 +59,40 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
   if (nonZero.empty()) return {};
   const ColumnRange reach{std::max<std::int64_t>(0, nonZero.lo - radius),
                           std::min(count, nonZero.hi + radius)};
-  std::fill(out + reach.lo, out + reach.hi, 0.0f);
-  for (std::int64_t j = 0; j < std::int64_t(taps.size()); ++j) {
-    const std::int64_t k = j - radius;
-    // Outputs x whose input x + k lies inside the non-zero run.
-    const std::int64_t lo = std::max(reach.lo, nonZero.lo - k);
-    const std::int64_t hi = std::min(reach.hi, nonZero.hi - k);
-    const float w = taps[std::size_t(j)];
-    const float* src = in + k;
-    for (std::int64_t x = lo; x < hi; ++x) out[x] += w * src[x];
+  // The input from reach.lo − radius on, zero outside the non-zero run.
+  const std::int64_t origin = reach.lo - radius;
+  const std::int64_t length = reach.hi - reach.lo + 2 * radius;
+  padded.assign(std::size_t(length), 0.0f);
+  std::copy(in + nonZero.lo, in + nonZero.hi, padded.data() + (nonZero.lo - origin));
+  const std::int64_t tapCount = std::int64_t(taps.size());
+  const float* w = taps.data();
+  std::int64_t x = reach.lo;
+  for (; x + 16 <= reach.hi; x += 16) {
+    const float* src = padded.data() + (x - origin) - radius;
+    Floats a{}, b{}, c{}, d{};
+    for (std::int64_t j = 0; j < tapCount; ++j) {
+      const float* p = src + j;
+      a = a + w[j] * load(p);
+      b = b + w[j] * load(p + 4);
+      c = c + w[j] * load(p + 8);
+      d = d + w[j] * load(p + 12);
+    }
+    store(out + x, a);
+    store(out + x + 4, b);
+    store(out + x + 8, c);
+    store(out + x + 12, d);
+  }
+  for (; x + 4 <= reach.hi; x += 4) {
+    const float* src = padded.data() + (x - origin) - radius;
+    Floats a{};
+    for (std::int64_t j = 0; j < tapCount; ++j) a = a + w[j] * load(src + j);
+    store(out + x, a);
+  }
+  for (; x < reach.hi; ++x) {
+    const float* src = padded.data() + (x - origin) - radius;
+    float sum = 0.0f;
+    for (std::int64_t j = 0; j < tapCount; ++j) sum += w[j] * src[j];
+    out[x] = sum;
   }
   return reach;
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <unordered_map>
@@ -383,6 +384,21 @@ TEST(GaussianBlurTest, MatchesTheTapByTapSumExactly) {
               reference::blur(plane, 23, 17, sigma))
         << sigma;
   }
+  // Rows shorter and longer than the blocks the row pass adds up at once,
+  // runs of zeros and negative values.
+  std::uniform_real_distribution<float> signedValue(-1, 1);
+  for (const auto& [w, h] : {std::pair{1, 1}, {3, 5}, {17, 2}, {40, 9}, {71, 4}})
+    for (double sigma : {0.6, 1.2, 2.5}) {
+      std::vector<float> plane(std::size_t(w * h));
+      for (float& v : plane) v = value(rng) < 0.3f ? 0.0f : signedValue(rng);
+      const auto blurred = ColorLayers::gaussianBlur(plane, w, h, sigma);
+      const auto expected = reference::blur(plane, w, h, sigma);
+      ASSERT_EQ(blurred.size(), expected.size());
+      for (std::size_t i = 0; i < blurred.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(blurred[i]),
+                  std::bit_cast<std::uint32_t>(expected[i]))
+            << w << "x" << h << " sigma " << sigma << " at " << i;
+    }
 }
 
 // One cell (a 2 × 2 grid, edges T = 0, L = 1, R = 3, B = 4) for every code.
