@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "BoxPlane.h"
 #include "ContourGrid.h"
@@ -52,9 +54,23 @@ class PixelOutliner {
 
     std::size_t polls = 0;
     std::vector<Vec> corners;
-    for (std::int64_t my = 1; my + 1 < mh_; ++my)
+    for (std::int64_t my = 1; my + 1 < mh_; ++my) {
+      const std::uint8_t* cells = cells_.data() + my * mw_;
       for (std::int64_t mx = 1; mx + 1 < mw_; ++mx) {
-        if (!(cell(mx, my) & insideBit)) continue;
+        // A colour's box is mostly other colours' pixels: pass over eight
+        // empty cells at a time.
+        if (mx + 9 <= mw_) {
+          std::uint64_t eight;
+          std::memcpy(&eight, cells + mx, sizeof eight);
+          if (eight == 0) {
+            mx += 7;
+            continue;
+          }
+        }
+        if (!(cells[mx] & insideBit)) continue;
+        // Inside on all four sides: no edge to start from.
+        if ((cells[mx - 1] & cells[mx + 1] & cells[mx - mw_] & cells[mx + mw_] & insideBit) != 0)
+          continue;
         for (int side = 0; side < 4; ++side) {
           if (!isEdge(mx, my, side) || (cell(mx, my) & visitedBit(side))) continue;
           if (cancel.isCancelledAt(polls++)) return false;
@@ -70,6 +86,7 @@ class PixelOutliner {
           out.push_back(std::move(contour));
         }
       }
+    }
     return true;
   }
 
@@ -98,7 +115,7 @@ class PixelOutliner {
       Edge next = start;
       // The right turn first, so pixels touching only at a corner part ways;
       // then straight on; then the left turn.
-      for (const int d : {(current.side + 1) % 4, current.side, (current.side + 3) % 4}) {
+      for (const int d : {(current.side + 1) & 3, current.side, (current.side + 3) & 3}) {
         const std::int64_t px = vx + fromVertexDX[d], py = vy + fromVertexDY[d];
         if (isEdge(px, py, d)) {
           next = {px, py, d};

@@ -212,7 +212,8 @@ TEST(PixelContoursTest, MatchesTheLiteralReadingOnRandomMasks) {
   };
   int withContours = 0;
   for (int round = 0; round < 800; ++round) {
-    const int w = between(1, 30), h = between(1, 30);
+    // Every fourth mask wide and sparse: long runs of empty cells in a row.
+    const int w = between(1, round % 4 == 0 ? 75 : 30), h = between(1, 30);
     std::vector<float> mask(std::size_t(w * h), 0.0f);
     const int x0 = between(0, w - 1), y0 = between(0, h - 1);
     const int x1 = between(x0 + 1, w), y1 = between(y0 + 1, h);
