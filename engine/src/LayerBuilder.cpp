@@ -18,6 +18,7 @@
 #include "sketchloom/ColorQuantizer.h"
 #include "sketchloom/CurveFitter.h"
 #include "sketchloom/ForegroundAlpha.h"
+#include "sketchloom/NearestColor.h"
 #include "sketchloom/OpacityLevels.h"
 #include "sketchloom/PixelContours.h"
 #include "sketchloom/SmoothContours.h"
@@ -297,7 +298,6 @@ class Builder {
                                  blue = bitmap_.blue();
     PlaneBuffer assignment = PlaneBuffer::of<Index>(n);
     Index* nearest = assignment.as<Index>();
-    const std::uint32_t count = std::uint32_t(palette_.size());
     const std::vector<RowBand> bands = imageBands();
     std::vector<std::vector<ColorExtent>> parts(bands.size());
     std::atomic<bool> stopped = false;
@@ -308,6 +308,7 @@ class Builder {
       // previous pixel stands for a pixel equal to it.
       Color3 previous{NAN, NAN, NAN};
       std::uint32_t previousBest = 0;
+      NearestColorCache cache(palette_, std::size_t(bands[b].last - bands[b].first) * w);
       for (std::int64_t y = bands[b].first; y < bands[b].last; ++y) {
         for (std::size_t x = 0, i = std::size_t(y) * w; x < w; ++x, ++i) {
           if (cancel_.isCancelledAt(i)) {
@@ -318,15 +319,7 @@ class Builder {
           const Color3 pixel{red[i], green[i], blue[i]};
           std::uint32_t best = previousBest;
           if (!(pixel.r == previous.r && pixel.g == previous.g && pixel.b == previous.b)) {
-            best = 0;
-            float bestDistance = squaredDistance(pixel, palette_[0]);
-            for (std::uint32_t k = 1; k < count; ++k) {
-              const float d = squaredDistance(pixel, palette_[k]);
-              if (d < bestDistance) {
-                bestDistance = d;
-                best = k;
-              }
-            }
+            best = cache.nearest(pixel);
             previous = pixel;
             previousBest = best;
           }
