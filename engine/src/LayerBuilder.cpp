@@ -31,9 +31,12 @@ namespace {
 // this much memory beyond the trace's own planes.
 constexpr std::size_t kOutlineMemoryBudget = std::size_t(96) << 20;
 
-// Below this many work-grid points a trace outlines on the caller's thread:
-// starting workers would cost more than it saves.
-constexpr std::size_t kParallelGridPoints = std::size_t(1) << 16;
+// Below this many work-grid points (an image of up to about 362 × 362 at
+// scale 2) a trace runs on the caller's thread: a 256-pixel logo traces in a
+// few milliseconds, and starting workers and handing every colour's passes
+// to them cost more than they save, most of all for the many small layers of
+// a pixel-exact trace.
+constexpr std::size_t kParallelGridPoints = std::size_t(1) << 19;
 
 // Pixels of a colour whose plane values one piece of work copies.
 constexpr std::size_t kPiecePixels = std::size_t(1) << 16;
