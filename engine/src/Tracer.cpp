@@ -17,14 +17,21 @@ TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options,
 
 TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const CancelToken& cancel,
                   ForegroundAlpha* foreground, WorkStatus* status) {
+  return trace(bitmap, options, cancel, foreground, status, ColorLayers::Parallelism{});
+}
+
+TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const CancelToken& cancel,
+                  ForegroundAlpha* foreground, WorkStatus* status,
+                  const ColorLayers::Parallelism& threads) {
   TraceResult result{bitmap.width(), bitmap.height(), {}};
   if (foreground) *foreground = {};
   try {
     if (!cancel.isCancelled()) {
       // The builder gave every layer its id before this drops the empty ones,
       // so "#rrggbb-2" may stand without "#rrggbb".
-      for (TracedLayer& layer : ColorLayers::layers(
-               bitmap, options, workScale(bitmap.width(), bitmap.height()), cancel, foreground)) {
+      for (TracedLayer& layer :
+           ColorLayers::layers(bitmap, options, workScale(bitmap.width(), bitmap.height()), threads,
+                               cancel, foreground)) {
         if (!layer.contours.empty()) result.layers.push_back(std::move(layer));
       }
     }

@@ -9,6 +9,9 @@
 namespace sketchloom {
 
 struct ForegroundAlpha;
+namespace ColorLayers {
+struct Parallelism;
+}
 
 namespace Tracer {
 
@@ -23,6 +26,13 @@ TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options = {},
 // and how the work ended through `status` (when not null).
 TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const CancelToken& cancel,
                   ForegroundAlpha* foreground, WorkStatus* status = nullptr);
+
+// The same, with how the trace may share its work among threads: a caller
+// that traces several images at once keeps each trace to fewer threads. The
+// result never depends on it.
+TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const CancelToken& cancel,
+                  ForegroundAlpha* foreground, WorkStatus* status,
+                  const ColorLayers::Parallelism& threads);
 
 // How many grid points per pixel the smooth outlines are found on: 2 while
 // the longer side is at most 512 pixels, else 1.
