@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "PlaneBuffer.h"
+
 namespace sketchloom {
 
 ImageBitmap::ImageBitmap(int width, int height, std::vector<float> red, std::vector<float> green,
@@ -12,43 +14,53 @@ ImageBitmap::ImageBitmap(int width, int height, std::vector<float> red, std::vec
   if (width <= 0 || height <= 0 || red.size() != n || green.size() != n || blue.size() != n ||
       alpha.size() != n)
     throw std::invalid_argument("ImageBitmap: planes do not match the size");
-  auto planes = std::make_shared<Planes>();
-  planes->red = std::move(red);
-  planes->green = std::move(green);
-  planes->blue = std::move(blue);
-  planes->alpha = std::move(alpha);
-  planes_ = std::move(planes);
+  auto planes = std::make_shared<std::array<std::vector<float>, 4>>(
+      std::array{std::move(red), std::move(green), std::move(blue), std::move(alpha)});
+  planes_ = {(*planes)[0].data(), (*planes)[1].data(), (*planes)[2].data(), (*planes)[3].data()};
+  storage_ = std::move(planes);
 }
 
 std::optional<ImageBitmap> ImageBitmap::fromPremultipliedRGBA(const std::uint8_t* pixels, int width,
                                                               int height, std::size_t stride) {
-  if (width <= 0 || height <= 0 || pixels == nullptr) return std::nullopt;
+  if (pixels == nullptr) return std::nullopt;
+  return fromPremultipliedRows(width, height,
+                               [&](int y) { return pixels + std::size_t(y) * stride; });
+}
+
+std::optional<ImageBitmap> ImageBitmap::fromPremultipliedRows(int width, int height,
+                                                              const RowSource& row) {
+  if (width <= 0 || height <= 0) return std::nullopt;
   const std::size_t n = std::size_t(width) * std::size_t(height);
-  auto planes = std::make_shared<Planes>();
-  planes->red.assign(n, 0.0f);
-  planes->green.assign(n, 0.0f);
-  planes->blue.assign(n, 0.0f);
-  planes->alpha.assign(n, 0.0f);
-  float* red = planes->red.data();
-  float* green = planes->green.data();
-  float* blue = planes->blue.data();
-  float* alpha = planes->alpha.data();
+  if (n > std::size_t(-1) / 4) throw std::bad_alloc();
+  // One block for the four planes, every value written below: no zeroing
+  // first. From the plane store, so that the memory of an image traced and
+  // let go serves the next one already faulted in.
+  auto storage = std::make_shared<PlaneBuffer>(PlaneBuffer::uninitialized(4 * n));
+  float* red = storage->data();
+  float* green = red + n;
+  float* blue = green + n;
+  float* alpha = blue + n;
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = pixels + std::size_t(y) * stride;
+    const std::uint8_t* bytes = row(y);
+    if (bytes == nullptr) return std::nullopt;
     const std::size_t base = std::size_t(y) * std::size_t(width);
     for (int x = 0; x < width; ++x) {
-      const std::uint8_t* p = row + 4 * std::size_t(x);
+      const std::uint8_t* p = bytes + 4 * std::size_t(x);
       const std::size_t i = base + std::size_t(x);
       const std::uint8_t a = p[3];
       alpha[i] = float(a);
-      if (a == 0) continue;
+      if (a == 0) {
+        red[i] = green[i] = blue[i] = 0.0f;
+        continue;
+      }
       const float s = 255.0f / float(a);
       red[i] = std::min(float(p[0]) * s, 255.0f);
       green[i] = std::min(float(p[1]) * s, 255.0f);
       blue[i] = std::min(float(p[2]) * s, 255.0f);
     }
   }
-  return ImageBitmap(width, height, std::move(planes));
+  const std::array<const float*, 4> planes{red, green, blue, alpha};
+  return ImageBitmap(width, height, std::shared_ptr<const void>(std::move(storage)), planes);
 }
 
 }  // namespace sketchloom

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +21,15 @@ class ImageBitmap {
   static std::optional<ImageBitmap> fromPremultipliedRGBA(const std::uint8_t* pixels, int width,
                                                           int height, std::size_t stride);
 
+  // The same with the rows handed over one at a time, top row first:
+  // row(y) gives row y's 4 × width bytes, which need to stay readable only
+  // until the next call. A decoder can so convert a strip at a time instead
+  // of holding a converted copy of the whole image. A null row gives no
+  // bitmap.
+  using RowSource = std::function<const std::uint8_t*(int y)>;
+  static std::optional<ImageBitmap> fromPremultipliedRows(int width, int height,
+                                                          const RowSource& row);
+
   // Takes planes as they are; each must hold width × height values.
   ImageBitmap(int width, int height, std::vector<float> red, std::vector<float> green,
               std::vector<float> blue, std::vector<float> alpha);
@@ -27,21 +38,20 @@ class ImageBitmap {
   int height() const { return height_; }
   std::size_t pixelCount() const { return std::size_t(width_) * std::size_t(height_); }
 
-  std::span<const float> red() const { return planes_->red; }
-  std::span<const float> green() const { return planes_->green; }
-  std::span<const float> blue() const { return planes_->blue; }
-  std::span<const float> alpha() const { return planes_->alpha; }
+  std::span<const float> red() const { return {planes_[0], pixelCount()}; }
+  std::span<const float> green() const { return {planes_[1], pixelCount()}; }
+  std::span<const float> blue() const { return {planes_[2], pixelCount()}; }
+  std::span<const float> alpha() const { return {planes_[3], pixelCount()}; }
 
  private:
-  struct Planes {
-    std::vector<float> red, green, blue, alpha;
-  };
-  ImageBitmap(int width, int height, std::shared_ptr<const Planes> planes)
-      : width_(width), height_(height), planes_(std::move(planes)) {}
+  ImageBitmap(int width, int height, std::shared_ptr<const void> storage,
+              std::array<const float*, 4> planes)
+      : width_(width), height_(height), storage_(std::move(storage)), planes_(planes) {}
 
   int width_;
   int height_;
-  std::shared_ptr<const Planes> planes_;
+  std::shared_ptr<const void> storage_;  // owns the planes
+  std::array<const float*, 4> planes_;   // red, green, blue, alpha
 };
 
 }  // namespace sketchloom
