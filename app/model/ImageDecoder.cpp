@@ -57,53 +57,119 @@ std::optional<DecodedImage> failed(ImageDecoder::Failure* failure, ImageDecoder:
 // converted on the calling thread.
 constexpr qsizetype stripPixels = 2 * 65536 - 1;
 
-// The picture as premultiplied sRGB RGBA8: an image tagged with another
-// colour space is converted to straight colour, transformed to sRGB, then
-// premultiplied; an untagged one is taken as sRGB, as the platforms we mirror
-// do. Null where memory is short.
-QImage premultipliedSRGB(const QImage& image) {
-  const QColorSpace srgb(QColorSpace::SRgb);
-  const QColorSpace space = image.colorSpace();
-  const bool transform = space.isValid() && space != srgb;
-  const auto convert = [&](QImage piece) {
-    if (transform) {
+// The picture as premultiplied sRGB RGBA8, a strip of rows at a time. An
+// image tagged with another colour space is converted to straight colour,
+// transformed to sRGB, then premultiplied; an untagged one is taken as sRGB,
+// as the platforms we mirror do.
+class SRGBStrips {
+ public:
+  explicit SRGBStrips(const QImage& image)
+      : image_(image),
+        space_(image.colorSpace()),
+        transform_(space_.isValid() && space_ != srgb_),
+        rows_(int(std::clamp<qsizetype>(stripPixels / image_.width(), 1, image_.height()))) {}
+
+  // Rows in every strip but maybe the last; the image's height when one
+  // strip covers it.
+  int rows() const { return rows_; }
+
+  // The converted strip of rows top ..< top + rows() (fewer at the bottom);
+  // when one strip covers the picture, the whole of it. Null where memory is
+  // short. Qt converts some formats in place differently from into a new
+  // image, so the picture is never handed over for an in-place conversion.
+  QImage strip(int top) const {
+    if (rows_ >= image_.height()) return convert(image_);
+    const int count = std::min(rows_, image_.height() - top);
+    QImage piece(image_.constScanLine(top), image_.width(), count, image_.bytesPerLine(),
+                 image_.format());
+    piece.setColorTable(image_.colorTable());
+    piece.setColorSpace(space_);
+    return convert(std::move(piece));
+  }
+
+  // The colour space of the converted pixels.
+  QColorSpace space() const { return transform_ ? srgb_ : space_; }
+
+ private:
+  QImage convert(QImage piece) const {
+    if (transform_) {
       // Colour transforms act on straight colour, so convert before
       // premultiplying; Qt transforms these two formats in every version.
       piece.convertTo(isWide(piece.format()) ? QImage::Format_RGBA64 : QImage::Format_ARGB32);
       if (piece.isNull()) return piece;
-      piece.convertToColorSpace(srgb);
+      piece.convertToColorSpace(srgb_);
     }
     // Qt gives a null image where the memory for the converted one is not
     // there.
     piece.convertTo(QImage::Format_RGBA8888_Premultiplied);
     return piece;
-  };
+  }
+
+  const QImage& image_;
+  const QColorSpace srgb_{QColorSpace::SRgb};
+  const QColorSpace space_;
+  const bool transform_;
+  const int rows_;
+};
+
+// The picture as one premultiplied sRGB RGBA8 image, the preview. Null where
+// memory is short.
+QImage premultipliedSRGB(const QImage& image) {
   const int width = image.width();
   const int height = image.height();
-  const int rows = int(std::clamp<qsizetype>(stripPixels / width, 1, height));
-  if (rows >= height) return convert(image);
-
+  const SRGBStrips strips(image);
+  if (strips.rows() >= height) return strips.strip(0);
   QImage result(width, height, QImage::Format_RGBA8888_Premultiplied);
   if (result.isNull()) return {};
-  result.setColorSpace(transform ? srgb : space);
-  for (int top = 0; top < height; top += rows) {
-    const int count = std::min(rows, height - top);
-    QImage strip(image.constScanLine(top), width, count, image.bytesPerLine(), image.format());
-    strip.setColorTable(image.colorTable());
-    strip.setColorSpace(space);
-    strip = convert(std::move(strip));
+  result.setColorSpace(strips.space());
+  for (int top = 0; top < height; top += strips.rows()) {
+    const QImage strip = strips.strip(top);
     if (strip.isNull()) return {};
-    for (int row = 0; row < count; ++row)
+    for (int row = 0; row < strip.height(); ++row)
       std::memcpy(result.scanLine(top + row), strip.constScanLine(row), std::size_t(width) * 4);
   }
   return result;
 }
 
-std::optional<DecodedImage> toDecoded(QImage decoded, ImageDecoder::Failure* failure) {
+// The engine's planes straight from the converted strips, without a
+// converted copy of the whole picture. Absent, with `tooLarge` set, where
+// memory is short.
+std::optional<ImageBitmap> planesOf(const QImage& image, bool& tooLarge) {
+  const int width = image.width();
+  const int height = image.height();
+  const SRGBStrips strips(image);
+  QImage held;  // the strip the rows are read from
+  int heldTop = 0;
+  tooLarge = false;
+  return ImageBitmap::fromPremultipliedRows(width, height, [&](int y) -> const std::uint8_t* {
+    // Rows come in order, so a row past the held strip starts the next.
+    if (held.isNull() || y >= heldTop + held.height()) {
+      held = QImage();  // its memory goes before the next strip's
+      held = strips.strip(y);
+      heldTop = y;
+      if (held.isNull()) {
+        tooLarge = true;
+        return nullptr;
+      }
+    }
+    return held.constScanLine(y - heldTop);
+  });
+}
+
+// The decoded picture in the engine's planes and, when asked for, as the
+// preview.
+std::optional<DecodedImage> toDecoded(QImage decoded, bool withPreview,
+                                      ImageDecoder::Failure* failure) {
   using Failure = ImageDecoder::Failure;
   if (decoded.isNull() || decoded.width() <= 0 || decoded.height() <= 0)
     return failed(failure, Failure::unreadable);
   try {
+    if (!withPreview) {
+      bool tooLarge = false;
+      auto bitmap = planesOf(decoded, tooLarge);
+      if (!bitmap) return failed(failure, tooLarge ? Failure::tooLarge : Failure::unreadable);
+      return DecodedImage{std::move(*bitmap), QImage()};
+    }
     QImage image = premultipliedSRGB(decoded);
     decoded = QImage();  // its memory goes before the planes take theirs
     if (image.isNull()) return failed(failure, Failure::tooLarge);
@@ -129,21 +195,34 @@ bool refusedForSize(const QSize& size) {
   return QImage(size, QImage::Format_ARGB32).isNull();
 }
 
+// The format the first bytes on `device` announce, for the formats whose
+// reader is built into Qt; empty for any other. Named, the format spares Qt
+// asking every image plug-in whether it reads the bytes, which loads them
+// all.
+QByteArray builtinFormatOf(QIODevice& device) {
+  static const QByteArray png("\x89PNG\r\n\x1a\n", 8);
+  return device.peek(png.size()) == png ? QByteArrayLiteral("png") : QByteArray();
+}
+
 // The first image on `device`, whose format the content decides; `suffix`
 // only helps formats without a recognisable signature. A misleading suffix
 // must not win: Qt trusts a named format without looking at the bytes.
 std::optional<DecodedImage> readFirstImage(QIODevice& device, const QByteArray& suffix,
-                                           ImageDecoder::Failure* failure) {
+                                           bool withPreview, ImageDecoder::Failure* failure) {
   // A program that forgot to set the limit at start-up still decodes large
   // images. Only a differing value is written: Qt's limit is a plain global.
   if (QImageReader::allocationLimit() != ImageDecoder::allocationLimitMB)
     ImageDecoder::setUpImageReading();
   const qint64 start = device.pos();
-  std::vector<QByteArray> formats{QByteArray()};
+  const QByteArray builtin = builtinFormatOf(device);
+  std::vector<QByteArray> formats{builtin};
   if (!suffix.isEmpty()) formats.push_back(suffix);
   for (const QByteArray& format : formats) {
     if (!device.seek(start)) break;
     QImageReader reader(&device, format);
+    // A format the content announced is read by Qt's own reader for it, with
+    // no plug-in asked first.
+    if (!builtin.isEmpty() && format == builtin) reader.setAutoDetectImageFormat(false);
     // The stored pixels as they are: orientation tags are not applied, so the
     // trace, the preview and every export keep the file's own pixel grid.
     reader.setAutoTransform(false);
@@ -152,7 +231,7 @@ std::optional<DecodedImage> readFirstImage(QIODevice& device, const QByteArray& 
     const QSize size = reader.size();
     QImage image;
     try {
-      if (reader.read(&image)) return toDecoded(std::move(image), failure);
+      if (reader.read(&image)) return toDecoded(std::move(image), withPreview, failure);
     } catch (const std::bad_alloc&) {
       return failed(failure, ImageDecoder::Failure::tooLarge);
     }
@@ -167,41 +246,96 @@ std::optional<DecodedImage> readFirstImage(QIODevice& device, const QByteArray& 
 
 void ImageDecoder::setUpImageReading() { QImageReader::setAllocationLimit(allocationLimitMB); }
 
-std::optional<DecodedImage> ImageDecoder::decodeFile(const QString& path, Failure* failure) {
+namespace {
+
+// Opens the regular file at `path` for reading, or gives no file.
+std::unique_ptr<QFile> openRegularFile(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
   // Look before opening: opening a FIFO blocks until a writer comes, and
   // reading a device may never end.
   struct stat info {};
   if (native.isEmpty() || ::stat(native.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-    return failed(failure, Failure::unreadable);
+    return nullptr;
   // Non-blocking, and checked again on the open descriptor, in case the path
   // was replaced by something else in between.
   const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return failed(failure, Failure::unreadable);
+  if (fd < 0) return nullptr;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return failed(failure, Failure::unreadable);
+    return nullptr;
   }
-  QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  auto file = std::make_unique<QFile>();
+  if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
-    return failed(failure, Failure::unreadable);
+    return nullptr;
   }
-  return readFirstImage(file, QFileInfo(path).suffix().toLower().toLatin1(), failure);
+  return file;
+}
+
+std::optional<DecodedImage> decodeFileAs(const QString& path, bool withPreview,
+                                         ImageDecoder::Failure* failure) {
+  const std::unique_ptr<QFile> file = openRegularFile(path);
+  if (!file) return failed(failure, ImageDecoder::Failure::unreadable);
+  return readFirstImage(*file, QFileInfo(path).suffix().toLower().toLatin1(), withPreview, failure);
+}
+
+std::optional<DecodedImage> decodeDataAs(const QByteArray& data, const QByteArray& formatHint,
+                                         bool withPreview, ImageDecoder::Failure* failure) {
+  if (data.isEmpty()) return failed(failure, ImageDecoder::Failure::unreadable);
+  QBuffer buffer;
+  buffer.setData(data);
+  if (!buffer.open(QIODevice::ReadOnly)) return failed(failure, ImageDecoder::Failure::unreadable);
+  return readFirstImage(buffer, formatHint, withPreview, failure);
+}
+
+std::optional<ImageBitmap> bitmapOf(std::optional<DecodedImage> decoded) {
+  if (!decoded) return std::nullopt;
+  return std::move(decoded->bitmap);
+}
+
+}  // namespace
+
+std::optional<DecodedImage> ImageDecoder::decodeFile(const QString& path, Failure* failure) {
+  return decodeFileAs(path, true, failure);
+}
+
+std::optional<ImageBitmap> ImageDecoder::bitmapFromFile(const QString& path, Failure* failure) {
+  return bitmapOf(decodeFileAs(path, false, failure));
+}
+
+QSize ImageDecoder::sizeOf(const QString& path) {
+  const std::unique_ptr<QFile> file = openRegularFile(path);
+  if (!file) return {};
+  const QByteArray head = file->peek(24);
+  // A PNG gives its size in the header chunk that must come first.
+  if (builtinFormatOf(*file) == "png" && head.size() == 24 && head.mid(12, 4) == "IHDR") {
+    const auto number = [&](int at) {
+      return (std::uint32_t(std::uint8_t(head[at])) << 24) |
+             (std::uint32_t(std::uint8_t(head[at + 1])) << 16) |
+             (std::uint32_t(std::uint8_t(head[at + 2])) << 8) | std::uint8_t(head[at + 3]);
+    };
+    const std::uint32_t width = number(16), height = number(20);
+    if (width > 0 && height > 0 && width <= 0x7fffffff && height <= 0x7fffffff)
+      return QSize(int(width), int(height));
+    return {};
+  }
+  return QImageReader(file.get()).size();
 }
 
 std::optional<DecodedImage> ImageDecoder::decodeData(const QByteArray& data,
                                                      const QByteArray& formatHint,
                                                      Failure* failure) {
-  if (data.isEmpty()) return failed(failure, Failure::unreadable);
-  QBuffer buffer;
-  buffer.setData(data);
-  if (!buffer.open(QIODevice::ReadOnly)) return failed(failure, Failure::unreadable);
-  return readFirstImage(buffer, formatHint, failure);
+  return decodeDataAs(data, formatHint, true, failure);
+}
+
+std::optional<ImageBitmap> ImageDecoder::bitmapFromData(const QByteArray& data,
+                                                        const QByteArray& formatHint,
+                                                        Failure* failure) {
+  return bitmapOf(decodeDataAs(data, formatHint, false, failure));
 }
 
 std::optional<DecodedImage> ImageDecoder::fromImage(const QImage& image, Failure* failure) {
-  return toDecoded(image, failure);
+  return toDecoded(image, true, failure);
 }
 
 QStringList ImageDecoder::readableSuffixes() {

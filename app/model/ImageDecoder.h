@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,19 @@ class ImageDecoder {
   static std::optional<DecodedImage> decodeData(const QByteArray& data,
                                                 const QByteArray& formatHint = {},
                                                 Failure* failure = nullptr);
+
+  // The engine's planes alone, for callers that never draw the picture (the
+  // converter, the bench): no preview is made, and the planes are filled
+  // from the decoded pixels a strip at a time, without a converted copy of
+  // the whole picture. The same planes as decodeFile's and decodeData's.
+  static std::optional<ImageBitmap> bitmapFromFile(const QString& path, Failure* failure = nullptr);
+  static std::optional<ImageBitmap> bitmapFromData(const QByteArray& data,
+                                                   const QByteArray& formatHint = {},
+                                                   Failure* failure = nullptr);
+
+  // The pixel size the header of the image file at `path` gives; invalid
+  // when it gives none or the path is not a regular file.
+  static QSize sizeOf(const QString& path);
 
   // An image someone else decoded (the clipboard's), taken the same way.
   static std::optional<DecodedImage> fromImage(const QImage& image, Failure* failure = nullptr);

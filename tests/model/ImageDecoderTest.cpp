@@ -4,9 +4,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <span>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -352,6 +355,114 @@ TEST_F(ImageDecoderTest, ImagesFromOthersAndDifferencePixels) {
 
   EXPECT_TRUE(ImageDecoder::readableSuffixes().contains("png"));
   EXPECT_TRUE(ImageDecoder::readableSuffixes().contains("gif"));
+}
+
+void expectSamePlanes(const ImageBitmap& got, const ImageBitmap& want, const std::string& name) {
+  ASSERT_EQ(got.width(), want.width()) << name;
+  ASSERT_EQ(got.height(), want.height()) << name;
+  const auto same = [](std::span<const float> a, std::span<const float> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  };
+  EXPECT_TRUE(same(got.red(), want.red())) << name;
+  EXPECT_TRUE(same(got.green(), want.green())) << name;
+  EXPECT_TRUE(same(got.blue(), want.blue())) << name;
+  EXPECT_TRUE(same(got.alpha(), want.alpha())) << name;
+}
+
+// Callers that never draw the picture get the planes straight from the
+// decoded strips; they are the planes of the full decode, value for value:
+// on every corpus image, on a picture converted from another colour space in
+// several strips, on 16-bit and paletted pictures.
+TEST_F(ImageDecoderTest, PlanesWithoutAPreviewAreThoseOfTheFullDecode) {
+  // The corpus beside the checkout, where there is one; of its large images
+  // one, converted in many strips.
+  std::vector<QString> files;
+  const QDir corpus(QStringLiteral(SKETCHLOOM_CORPUS_DIR));
+  for (const QString& folder : corpus.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (const QFileInfo& file :
+         QDir(corpus.filePath(folder)).entryInfoList({"*.png"}, QDir::Files, QDir::Name))
+      if (folder != "large" || file.fileName().contains("1536")) files.push_back(file.filePath());
+
+  // Wider than a strip is tall, tagged with another colour space, with
+  // translucent pixels: converted to straight colour, transformed, then
+  // premultiplied, strip by strip.
+  QImage tagged(700, 400, QImage::Format_ARGB32);
+  tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+  for (int y = 0; y < tagged.height(); ++y)
+    for (int x = 0; x < tagged.width(); ++x)
+      tagged.setPixel(x, y, qRgba(x % 256, y % 256, (x * y) % 256, (x + 3 * y) % 256));
+  ASSERT_TRUE(writeImage(tagged, path("tagged.png")));
+  files.push_back(path("tagged.png"));
+
+  QImage deep(5, 3, QImage::Format_RGBA64);
+  deep.fill(QColor::fromRgba64(0x1234, 0xABCD, 0x8000, 0x7000));
+  ASSERT_TRUE(writeImage(deep, path("deep.png")));
+  files.push_back(path("deep.png"));
+
+  QFile gif(path("paletted.gif"));
+  ASSERT_TRUE(gif.open(QIODevice::WriteOnly));
+  gif.write(makeGIF(3, 2, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(9, 9, 9)},
+                    {{0, 1, 2, 3, 3, 0}}, 3));
+  gif.close();
+  files.push_back(path("paletted.gif"));
+
+  for (const QString& file : files) {
+    const std::string name = file.toStdString();
+    const auto full = ImageDecoder::decodeFile(file);
+    ASSERT_TRUE(full) << name;
+    const auto planes = ImageDecoder::bitmapFromFile(file);
+    ASSERT_TRUE(planes) << name;
+    expectSamePlanes(*planes, full->bitmap, name);
+    const auto fromData = ImageDecoder::bitmapFromData(fileBytes(file));
+    ASSERT_TRUE(fromData) << name;
+    expectSamePlanes(*fromData, full->bitmap, name);
+  }
+}
+
+// Without a preview, a decode fails just as the full one does.
+TEST_F(ImageDecoderTest, PlanesWithoutAPreviewFailAsTheFullDecodeDoes) {
+  using Failure = ImageDecoder::Failure;
+  const struct Case {
+    const char* name;
+    QByteArray bytes;
+    Failure failure;
+  } cases[] = {
+      {"text", "not an image", Failure::unreadable},
+      {"40000 square", testing::pngHeaderOnly(40000, 40000), Failure::tooLarge},
+      {"100 square without pixels", testing::pngHeaderOnly(100, 100), Failure::unreadable},
+  };
+  for (const Case& c : cases) {
+    Failure failure = c.failure == Failure::unreadable ? Failure::tooLarge : Failure::unreadable;
+    EXPECT_FALSE(ImageDecoder::bitmapFromData(c.bytes, "png", &failure)) << c.name;
+    EXPECT_EQ(failure, c.failure) << c.name;
+  }
+  Failure failure = Failure::tooLarge;
+  EXPECT_FALSE(ImageDecoder::bitmapFromFile(path("missing.png"), &failure));
+  EXPECT_EQ(failure, Failure::unreadable);
+}
+
+// The size a header gives, without decoding: a PNG's from its header chunk,
+// other formats' from Qt; nothing for what is not a readable regular file.
+TEST_F(ImageDecoderTest, SizeFromTheHeader) {
+  QImage image(37, 21, QImage::Format_ARGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(writeImage(image, path("a.png")));
+  ASSERT_TRUE(QImageWriter(path("b.bmp"), "bmp").write(image));
+  QFile header(path("huge.png"));
+  ASSERT_TRUE(header.open(QIODevice::WriteOnly));
+  header.write(testing::pngHeaderOnly(40000, 30000));
+  header.close();
+  QFile text(path("text.png"));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("not an image at all, but long enough");
+  text.close();
+
+  EXPECT_EQ(ImageDecoder::sizeOf(path("a.png")), QSize(37, 21));
+  EXPECT_EQ(ImageDecoder::sizeOf(path("b.bmp")), QSize(37, 21));
+  EXPECT_EQ(ImageDecoder::sizeOf(path("huge.png")), QSize(40000, 30000));
+  EXPECT_FALSE(ImageDecoder::sizeOf(path("text.png")).isValid());
+  EXPECT_FALSE(ImageDecoder::sizeOf(path("missing.png")).isValid());
+  EXPECT_FALSE(ImageDecoder::sizeOf(dir.path()).isValid());
 }
 
 }  // namespace
