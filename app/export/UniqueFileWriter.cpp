@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace sketchloom {
 
@@ -143,15 +144,25 @@ fs::path UniqueFileWriter::uniquePath(const fs::path& folder, const std::string&
   }
 }
 
-UniqueFileWriter::Outcome UniqueFileWriter::write(const fs::path& folder,
-                                                  const std::string& fileName,
-                                                  const FileWrapper& wrapper) {
+UniqueFileWriter::Staged UniqueFileWriter::stage(const fs::path& folder,
+                                                 const FileWrapper& wrapper) {
+  Staged staged;
   const fs::path temporary = temporaryPath(folder);
   if (int error = writeTree(temporary, wrapper)) {
     std::error_code ignored;
     fs::remove_all(temporary, ignored);
-    return {std::nullopt, describe(error)};
+    staged.error_ = describe(error);
+  } else {
+    staged.temporary_ = temporary;
   }
+  return staged;
+}
+
+UniqueFileWriter::Outcome UniqueFileWriter::place(Staged& staged, const fs::path& folder,
+                                                  const std::string& fileName,
+                                                  const FileWrapper& wrapper) {
+  if (staged.temporary_.empty()) return {std::nullopt, staged.error_};
+  const fs::path temporary = std::exchange(staged.temporary_, fs::path());
   for (int n = 1;; ++n) {
     const fs::path candidate = folder / numberedName(fileName, n);
     if (isTaken(candidate)) continue;
@@ -163,6 +174,31 @@ UniqueFileWriter::Outcome UniqueFileWriter::write(const fs::path& folder,
     if (error == noSafeMove) return writeInPlace(folder, fileName, wrapper.contents);
     return {std::nullopt, describe(error)};
   }
+}
+
+UniqueFileWriter::Staged::~Staged() {
+  if (temporary_.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(temporary_, ignored);
+}
+
+UniqueFileWriter::Staged::Staged(Staged&& other) noexcept
+    : temporary_(std::exchange(other.temporary_, fs::path())), error_(std::move(other.error_)) {}
+
+UniqueFileWriter::Staged& UniqueFileWriter::Staged::operator=(Staged&& other) noexcept {
+  if (this != &other) {
+    Staged gone(std::move(*this));
+    temporary_ = std::exchange(other.temporary_, fs::path());
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+UniqueFileWriter::Outcome UniqueFileWriter::write(const fs::path& folder,
+                                                  const std::string& fileName,
+                                                  const FileWrapper& wrapper) {
+  Staged staged = stage(folder, wrapper);
+  return place(staged, folder, fileName, wrapper);
 }
 
 UniqueFileWriter::MoveCalls& UniqueFileWriter::moveCalls() {

@@ -29,6 +29,31 @@ class UniqueFileWriter {
   static Outcome write(const std::filesystem::path& folder, const std::string& fileName,
                        const FileWrapper& wrapper);
 
+  // The two halves of write, for writing many files at once: the content is
+  // staged (written in full under a hidden temporary name, the slow part,
+  // on any thread), then placed under the first free name, in the order the
+  // names are to be given. Staged content never placed is removed with its
+  // handle.
+  class Staged {
+   public:
+    Staged() = default;
+    ~Staged();
+    Staged(Staged&& other) noexcept;
+    Staged& operator=(Staged&& other) noexcept;
+    Staged(const Staged&) = delete;
+    Staged& operator=(const Staged&) = delete;
+
+   private:
+    friend class UniqueFileWriter;
+    std::filesystem::path temporary_;  // empty when staging failed or it was placed
+    std::string error_;                // why staging failed
+  };
+  static Staged stage(const std::filesystem::path& folder, const FileWrapper& wrapper);
+  // `wrapper` is the one staged: a file system without a never-replacing
+  // move has it written again in place.
+  static Outcome place(Staged& staged, const std::filesystem::path& folder,
+                       const std::string& fileName, const FileWrapper& wrapper);
+
   // The candidate names in order: the name itself, then "stem 2.ext", ...
   static std::string numberedName(const std::string& fileName, int n);
 

@@ -161,3 +161,35 @@ TEST(UniqueFileWriterTest, WithoutSafeMovesAFailedWriteLeavesNothing) {
   EXPECT_EQ(outcome.error, "File name too long");
   EXPECT_TRUE(names(folder).empty());
 }
+
+// Staged in any order (on several threads, say), files take their numbers in
+// the order they are placed; a staged file never placed leaves nothing behind,
+// and a staging that failed is reported when its turn to be placed comes.
+TEST(UniqueFileWriterTest, StagedFilesAreNumberedInTheOrderTheyArePlaced) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  put(folder / "logo.svg", "old");
+  const FileWrapper first = file("first"), second = file("second"), dropped = file("dropped");
+  {
+    UniqueFileWriter::Staged droppedStage = UniqueFileWriter::stage(folder, dropped);
+    UniqueFileWriter::Staged secondStage = UniqueFileWriter::stage(folder, second);
+    UniqueFileWriter::Staged firstStage = UniqueFileWriter::stage(folder, first);
+    EXPECT_EQ(names(folder).size(), 4u) << "three staged files under hidden names";
+
+    const auto placedFirst = UniqueFileWriter::place(firstStage, folder, "logo.svg", first);
+    const auto placedSecond = UniqueFileWriter::place(secondStage, folder, "logo.svg", second);
+    ASSERT_TRUE(placedFirst.written) << placedFirst.error;
+    ASSERT_TRUE(placedSecond.written) << placedSecond.error;
+    EXPECT_EQ(*placedFirst.written, folder / "logo 2.svg");
+    EXPECT_EQ(*placedSecond.written, folder / "logo 3.svg");
+  }
+  EXPECT_EQ(names(folder), (std::vector<std::string>{"logo 2.svg", "logo 3.svg", "logo.svg"}));
+  EXPECT_EQ(contents(folder / "logo.svg"), "old");
+  EXPECT_EQ(contents(folder / "logo 2.svg"), "first");
+  EXPECT_EQ(contents(folder / "logo 3.svg"), "second");
+
+  UniqueFileWriter::Staged missing = UniqueFileWriter::stage(folder / "gone", first);
+  const auto failed = UniqueFileWriter::place(missing, folder / "gone", "logo.svg", first);
+  EXPECT_FALSE(failed.written);
+  EXPECT_FALSE(failed.error.empty());
+}
