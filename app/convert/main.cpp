@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
   std::vector<ConvertedFile> outputs;
   // Several images are converted at once; what is printed and kept follows
   // the order of the inputs, and the first failing one ends the run as before.
-  const auto convertOne = [&](std::size_t i) {
+  const auto convertOne = [&](std::size_t i, unsigned share) {
     const QString& path = arguments.images[qsizetype(i)];
     const QFileInfo info(path);
     const QString name = ConvertImages::inputName(info.fileName());
@@ -251,9 +251,9 @@ int main(int argc, char** argv) {
       if (info.isFile()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly))
-          outcome.file = ConvertImages::convert(name, file.readAll(),
-                                                info.suffix().toLower().toUtf8(), arguments.format,
-                                                conversion, prefix, suffix, &outcome.failure);
+          outcome.file = ConvertImages::convert(
+              name, file.readAll(), info.suffix().toLower().toUtf8(), arguments.format, conversion,
+              prefix, suffix, &outcome.failure, share);
       }
     } catch (const std::bad_alloc&) {
       // Reading the file did not fit.
@@ -289,9 +289,9 @@ int main(int argc, char** argv) {
     return false;
   };
   bool converted = false;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   {
     const QuietStandardError quiet;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     converted = convertInOrder<InputOutcome>(std::size_t(arguments.images.size()), threads,
                                              std::size_t(1) << 30, convertOne, memoryOf, keep);
   }
@@ -300,22 +300,39 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The files are staged at once on several threads, each under a hidden
+  // name, and moved into place one after the other in input order, so that
+  // taken names are numbered as one after the other numbers them.
+  std::vector<FileWrapper> wrappers;
+  wrappers.reserve(outputs.size());
+  for (ConvertedFile& output : outputs)
+    wrappers.push_back(FileWrapper::regularFile(std::move(output.data)));
+  const auto folderOf = [&](std::size_t i) {
+    return std::filesystem::path(QFile::encodeName(folders[qsizetype(i)]).toStdString());
+  };
   std::vector<std::filesystem::path> written;
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    ConvertedFile& output = outputs[i];
-    const std::filesystem::path folder = QFile::encodeName(folders[qsizetype(i)]).toStdString();
-    const auto outcome = UniqueFileWriter::write(folder, output.fileName,
-                                                 FileWrapper::regularFile(std::move(output.data)));
-    if (!outcome.written) {
-      // All or nothing: a run that cannot finish leaves no files behind.
-      std::error_code ignored;
-      for (const auto& path : written) std::filesystem::remove(path, ignored);
-      printLine(stderr, QStringLiteral("Couldn't save %1: %2")
-                            .arg(QString::fromStdString(output.fileName),
-                                 QString::fromStdString(outcome.error)));
-      return 3;
-    }
-    written.push_back(*outcome.written);
+  const bool saved = convertInOrder<UniqueFileWriter::Staged>(
+      outputs.size(), threads, std::size_t(-1),
+      [&](std::size_t i, unsigned) { return UniqueFileWriter::stage(folderOf(i), wrappers[i]); },
+      [](std::size_t) { return std::size_t(0); },
+      [&](std::size_t i, UniqueFileWriter::Staged staged) {
+        const auto outcome =
+            UniqueFileWriter::place(staged, folderOf(i), outputs[i].fileName, wrappers[i]);
+        if (outcome.written) {
+          written.push_back(*outcome.written);
+          return true;
+        }
+        problem = QStringLiteral("Couldn't save %1: %2")
+                      .arg(QString::fromStdString(outputs[i].fileName),
+                           QString::fromStdString(outcome.error));
+        return false;
+      });
+  if (!saved) {
+    // All or nothing: a run that cannot finish leaves no files behind.
+    std::error_code ignored;
+    for (const auto& path : written) std::filesystem::remove(path, ignored);
+    printLine(stderr, *problem);
+    return 3;
   }
   for (const auto& path : written) printLine(stdout, QFile::decodeName(path.c_str()));
   return 0;

@@ -1,11 +1,12 @@
 #include "export/ConvertImages.h"
 
-#include <QImageReader>
+#include <cmath>
 #include <new>
 
 #include "export/ExportNames.h"
 #include "export/ExportRendering.h"
 #include "model/ImageDecoder.h"
+#include "sketchloom/ColorLayers.h"
 #include "sketchloom/Tracer.h"
 
 namespace sketchloom {
@@ -31,19 +32,22 @@ std::optional<ConvertedFile> ConvertImages::convert(const QString& name, const Q
                                                     ExportFormat format,
                                                     const ConversionSettings& settings,
                                                     const QString& prefix, const QString& suffix,
-                                                    Failure* failure) {
+                                                    Failure* failure, unsigned threads) {
   auto fail = [failure](Failure why) -> std::optional<ConvertedFile> {
     if (failure) *failure = why;
     return std::nullopt;
   };
   try {
     ImageDecoder::Failure decodeFailure = ImageDecoder::Failure::unreadable;
-    const auto decoded = ImageDecoder::decodeData(bytes, formatHint, &decodeFailure);
-    if (!decoded)
+    const auto bitmap = ImageDecoder::bitmapFromData(bytes, formatHint, &decodeFailure);
+    if (!bitmap)
       return fail(decodeFailure == ImageDecoder::Failure::tooLarge ? Failure::tooLarge
                                                                    : Failure::unreadable);
     WorkStatus status = WorkStatus::finished;
-    const TraceResult result = Tracer::trace(decoded->bitmap, settings.trace, {}, nullptr, &status);
+    ColorLayers::Parallelism parallelism;
+    if (threads > 0) parallelism.workers = threads;
+    const TraceResult result =
+        Tracer::trace(*bitmap, settings.trace, {}, nullptr, &status, parallelism);
     // An empty drawing in place of an image that did not fit would be a
     // failure passed off as success.
     if (status == WorkStatus::outOfMemory) return fail(Failure::tooLarge);
@@ -56,11 +60,20 @@ std::optional<ConvertedFile> ConvertImages::convert(const QString& name, const Q
   }
 }
 
+unsigned threadShare(unsigned threads, std::size_t cost, std::size_t unfinishedCost,
+                     std::size_t unfinishedCount) {
+  if (threads <= 1) return 1;
+  const double share = unfinishedCost > 0
+                           ? double(threads) * double(cost) / double(unfinishedCost)
+                           : double(threads) / double(std::max<std::size_t>(unfinishedCount, 1));
+  return unsigned(std::clamp(std::lround(share), 1L, long(threads)));
+}
+
 std::size_t convertMemoryEstimate(const QString& path) {
   // The decoded bitmap, the trace's planes and work grids and the decoder's
   // copies come to about this much per pixel on the large images measured.
   constexpr std::size_t bytesPerPixel = 48;
-  const QSize size = QImageReader(path).size();
+  const QSize size = ImageDecoder::sizeOf(path);
   if (!size.isValid()) return 0;
   return std::size_t(size.width()) * std::size_t(size.height()) * bytesPerPixel;
 }

@@ -55,71 +55,101 @@ class ConvertImages {
   // One input, from its name and bytes; absent when the bytes are not an image
   // the decoder can read or the memory does not suffice for it (`failure`,
   // when not null, tells which). `formatHint` is the file's suffix, tried
-  // when the content alone does not tell the format.
+  // when the content alone does not tell the format. `threads` is how many
+  // threads its trace may use (0: the tracer's own choice); the file never
+  // depends on it.
   static std::optional<ConvertedFile> convert(const QString& name, const QByteArray& bytes,
                                               const QByteArray& formatHint, ExportFormat format,
                                               const ConversionSettings& settings,
                                               const QString& prefix, const QString& suffix,
-                                              Failure* failure = nullptr);
+                                              Failure* failure = nullptr, unsigned threads = 0);
 };
 
 // What converting the image file at `path` is expected to hold in memory at
 // most, from the size its header gives; 0 when the header says nothing.
 std::size_t convertMemoryEstimate(const QString& path);
 
+// How many threads one input may use for itself while others are converted
+// beside it: its share of the `threads`, by its cost among the costs of the
+// inputs not yet finished (by their number where no cost is known); at least
+// one. A large image among small ones gets most of them, a hundred icons one
+// each, since a trace's own threads cost more than they give on a small image.
+unsigned threadShare(unsigned threads, std::size_t cost, std::size_t unfinishedCost,
+                     std::size_t unfinishedCount);
+
 // Converting many inputs at once, with what the caller sees unchanged: input i
-// is converted by work(i) on one of up to `threads` threads, and its outcome
+// is converted by work(i, share) on one of up to `threads` threads, where
+// `share` is how many threads that conversion may use itself, and its outcome
 // is handed to take(i, outcome) on the calling thread, in input order, as soon
 // as its turn comes. Once take returns false nothing later is taken and no
-// further input is begun; the call returns false. An exception from work(i)
-// is thrown again from here in i's turn. cost(i) (bytes, asked on the worker
-// before work(i)) bounds how much runs at once: inputs start only while the
-// costs of those running stay within `budget`, though one runs whatever its
-// cost.
+// further input is begun; the call returns false. An exception from cost(i)
+// or work(i) is thrown again from here in i's turn. cost(i) (bytes, asked for
+// every input on the calling thread before any work) bounds how much runs at
+// once: inputs start only while the costs of those running stay within
+// `budget`, though one runs whatever its cost. The costliest inputs start
+// first, so that no long one is left running alone at the end.
 template <class Outcome, class Work, class Cost, class Take>
 bool convertInOrder(std::size_t count, unsigned threads, std::size_t budget, Work work, Cost cost,
                     Take take) {
   struct Slot {
     std::optional<Outcome> outcome;
     std::exception_ptr failure;
+    std::size_t cost = 0;
     bool done = false;
   };
   std::vector<Slot> outcomes(count);
+  std::size_t unfinishedCost = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    try {
+      outcomes[i].cost = cost(i);
+    } catch (...) {
+      outcomes[i].failure = std::current_exception();
+    }
+    unfinishedCost += std::min(outcomes[i].cost, std::size_t(-1) - unfinishedCost);
+  }
+  std::vector<std::size_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return outcomes[a].cost > outcomes[b].cost;
+  });
+
   std::mutex mutex;
   std::condition_variable changed;
-  std::size_t next = 0, inFlight = 0;
+  std::size_t next = 0, inFlight = 0, unfinished = count;
   bool stop = false;
+
+  // Runs input i outside the lock; the caller holds `lock` before and after.
+  const auto convert = [&](std::size_t i, std::unique_lock<std::mutex>& lock) {
+    Slot& slot = outcomes[i];
+    const unsigned share = threadShare(threads, slot.cost, unfinishedCost, unfinished);
+    lock.unlock();
+    std::optional<Outcome> outcome;
+    std::exception_ptr failure = slot.failure;
+    if (!failure) {
+      try {
+        outcome.emplace(work(i, share));
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    lock.lock();
+    unfinishedCost -= std::min(unfinishedCost, slot.cost);
+    --unfinished;
+    slot.outcome = std::move(outcome);
+    slot.failure = failure;
+    slot.done = true;
+  };
 
   const auto worker = [&] {
     std::unique_lock lock(mutex);
     while (!stop && next < count) {
-      const std::size_t i = next++;
-      lock.unlock();
-      std::size_t bytes = 0;
-      std::exception_ptr failure;
-      try {
-        bytes = cost(i);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      lock.lock();
+      const std::size_t i = order[next++];
+      const std::size_t bytes = outcomes[i].cost;
       changed.wait(lock, [&] { return stop || inFlight == 0 || inFlight + bytes <= budget; });
       if (stop) break;
       inFlight += bytes;
-      lock.unlock();
-      std::optional<Outcome> outcome;
-      if (!failure) {
-        try {
-          outcome.emplace(work(i));
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      }
-      lock.lock();
+      convert(i, lock);
       inFlight -= bytes;
-      outcomes[i].outcome = std::move(outcome);
-      outcomes[i].failure = failure;
-      outcomes[i].done = true;
       changed.notify_all();
     }
   };
@@ -151,15 +181,8 @@ bool convertInOrder(std::size_t count, unsigned threads, std::size_t budget, Wor
     std::unique_lock lock(mutex);
     if (!outcomes[i].done && pool.empty()) {
       // No helper thread: convert here, one after the other.
-      lock.unlock();
-      try {
-        outcomes[i].outcome.emplace(work(i));
-      } catch (...) {
-        outcomes[i].failure = std::current_exception();
-      }
-      lock.lock();
-      outcomes[i].done = true;
       ++next;
+      convert(i, lock);
     }
     changed.wait(lock, [&] { return outcomes[i].done; });
     Slot slot = std::move(outcomes[i]);

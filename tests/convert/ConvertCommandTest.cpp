@@ -279,6 +279,28 @@ TEST_F(ConvertCommandTest, NeverReplacesAFile) {
   EXPECT_EQ(read("logo.svg"), "mine");
 }
 
+// Images are converted and written several at once, larger ones first, but
+// taken names are numbered, and the written paths printed, in input order.
+TEST_F(ConvertCommandTest, NumbersAndPrintsInInputOrderWhateverFinishesFirst) {
+  QStringList arguments{"--output-dir", output_};
+  for (int i = 0; i < 10; ++i) {
+    QDir().mkpath(work_.filePath(QString("in%1").arg(i)));
+    arguments << largeImage(QString("in%1/logo.png").arg(i), 20 + 30 * i, 20 + 30 * i);
+  }
+  const Outcome result = run(arguments);
+  ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+  const QStringList printed = result.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(printed.size(), 10);
+  for (int i = 0; i < 10; ++i) {
+    const QString name = i == 0 ? QString("logo.svg") : QString("logo %1.svg").arg(i + 1);
+    EXPECT_TRUE(printed[i].endsWith("/out/" + name)) << printed[i].toStdString();
+    const QString size = QString::number(20 + 30 * i);
+    EXPECT_TRUE(read(name).contains(QString("width=\"%1\" height=\"%1\"").arg(size).toUtf8()))
+        << name.toStdString();
+  }
+  EXPECT_EQ(outputs().size(), 10);
+}
+
 TEST_F(ConvertCommandTest, AWriteFailureLeavesNothingBehind) {
   // The second name is too long for the file system once the prefix is added.
   saveSettings([](AppModel& model) { model.setFilenamePrefix(QString(120, 'p')); });

@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -70,11 +73,11 @@ TEST(ConvertInOrderTest, GivesWhatOneAfterTheOtherGives) {
     std::vector<std::string> taken;
     const bool all = convertInOrder<std::optional<ConvertedFile>>(
         inputs.size(), threads, std::size_t(1) << 30,
-        [&](std::size_t i) {
+        [&](std::size_t i, unsigned share) {
           return ConvertImages::convert(QString("image %1").arg(i), inputs[i], "png",
-                                        ExportFormat::svg, settings, "", "");
+                                        ExportFormat::svg, settings, "", "", nullptr, share);
         },
-        [](std::size_t) { return std::size_t(1000); },
+        [](std::size_t i) { return std::size_t(1000 + 100 * (i % 5)); },
         [&](std::size_t i, std::optional<ConvertedFile> file) {
           EXPECT_EQ(i, taken.size());
           taken.push_back(std::string(file->data.begin(), file->data.end()));
@@ -91,7 +94,8 @@ TEST(ConvertInOrderTest, StopsAtTheFirstRefusalAndThrowsInTurn) {
   for (const unsigned threads : {1u, 4u}) {
     std::vector<std::size_t> taken;
     EXPECT_FALSE(convertInOrder<int>(
-        40, threads, 100, [](std::size_t i) { return int(i); }, [](std::size_t) { return 1; },
+        40, threads, 100, [](std::size_t i, unsigned) { return int(i); },
+        [](std::size_t) { return 1; },
         [&](std::size_t i, int) {
           taken.push_back(i);
           return i != 6;
@@ -101,7 +105,7 @@ TEST(ConvertInOrderTest, StopsAtTheFirstRefusalAndThrowsInTurn) {
     taken.clear();
     EXPECT_THROW(convertInOrder<int>(
                      20, threads, 100,
-                     [](std::size_t i) {
+                     [](std::size_t i, unsigned) {
                        if (i == 9) throw std::runtime_error("no");
                        return int(i);
                      },
@@ -122,7 +126,7 @@ TEST(ConvertInOrderTest, KeepsTheMemoryBudget) {
   std::vector<std::size_t> taken;
   const bool all = convertInOrder<int>(
       24, 6, 10,
-      [&](std::size_t i) {
+      [&](std::size_t i, unsigned) {
         const int now = ++running;
         int seen = most.load();
         while (now > seen && !most.compare_exchange_weak(seen, now)) {
@@ -140,6 +144,84 @@ TEST(ConvertInOrderTest, KeepsTheMemoryBudget) {
   EXPECT_TRUE(all);
   EXPECT_EQ(taken.size(), 24u);
   EXPECT_EQ(most.load(), 1);
+}
+
+// A cost that cannot be told comes out in its input's turn, as a failed
+// conversion would, after every earlier outcome; that input is never worked on.
+TEST(ConvertInOrderTest, AFailedCostComesOutInTurn) {
+  for (const unsigned threads : {1u, 4u}) {
+    std::vector<std::size_t> taken;
+    std::atomic<bool> workedOnFailed{false};
+    EXPECT_THROW(convertInOrder<int>(
+                     12, threads, 100,
+                     [&](std::size_t i, unsigned) {
+                       if (i == 7) workedOnFailed = true;
+                       return int(i);
+                     },
+                     [](std::size_t i) {
+                       if (i == 7) throw std::runtime_error("no header");
+                       return std::size_t(1);
+                     },
+                     [&](std::size_t i, int) {
+                       taken.push_back(i);
+                       return true;
+                     }),
+                 std::runtime_error);
+    EXPECT_EQ(taken.size(), 7u) << threads << " threads";
+    EXPECT_FALSE(workedOnFailed) << threads << " threads";
+  }
+}
+
+// The costliest inputs are begun first, so that a long one is not left
+// running alone at the end; what is taken stays in input order.
+TEST(ConvertInOrderTest, BeginsTheCostliestFirst) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::size_t> begun;
+  std::vector<std::size_t> taken;
+  const bool all = convertInOrder<int>(
+      30, 3, std::size_t(1) << 30,
+      [&](std::size_t i, unsigned) {
+        // No input ends before three have begun, so the first three begun
+        // are the first three the threads took.
+        std::unique_lock lock(mutex);
+        begun.push_back(i);
+        changed.notify_all();
+        changed.wait(lock, [&] { return begun.size() >= 3; });
+        return int(i);
+      },
+      [](std::size_t i) { return i == 23 ? std::size_t(5000) : std::size_t(10 + i % 3); },
+      [&](std::size_t i, int) {
+        taken.push_back(i);
+        return true;
+      });
+  EXPECT_TRUE(all);
+  ASSERT_EQ(begun.size(), 30u);
+  EXPECT_NE(std::find(begun.begin(), begun.begin() + 3, std::size_t(23)), begun.begin() + 3);
+  for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], i);
+}
+
+// How many threads one input's own work may use: its share of them by cost
+// among the inputs not yet finished, by their number where no cost is known,
+// never none and never more than there are.
+TEST(ConvertInOrderTest, AnInputsShareOfTheThreads) {
+  const struct Case {
+    unsigned threads;
+    std::size_t cost, unfinishedCost, unfinishedCount;
+    unsigned share;
+  } cases[] = {
+      {8, 100, 10000, 100, 1},  // one icon among a hundred
+      {8, 9000, 10000, 20, 7},  // a large image among icons
+      {8, 5000, 10000, 2, 4},   // two large images
+      {8, 10000, 10000, 1, 8},  // the last one, or the only one
+      {8, 0, 0, 4, 2},          // sizes unknown: by number
+      {8, 0, 0, 40, 1},         //
+      {1, 9000, 10000, 2, 1},   // one thread in all
+      {8, 100, 50, 3, 8},       // never more than there are
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(threadShare(c.threads, c.cost, c.unfinishedCost, c.unfinishedCount), c.share)
+        << c.threads << " threads, cost " << c.cost << " of " << c.unfinishedCost;
 }
 
 TEST(ConvertImagesTest, AnImageTooLargeForTheMemoryIsNamedAsSuch) {
