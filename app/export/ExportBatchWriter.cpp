@@ -1,11 +1,14 @@
 #include "export/ExportBatchWriter.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 
+#include "export/ConvertImages.h"
 #include "export/ExportRendering.h"
 #include "export/UniqueFileWriter.h"
 
@@ -48,23 +51,47 @@ void ExportBatchWriter::write(std::vector<ExportSnapshot> snapshots, ExportForma
 
 ExportBatchWriter::Outcome ExportBatchWriter::writeBatch(
     const std::vector<ExportSnapshot>& snapshots, ExportFormat format, const QString& folder) {
+  return writeBatch(snapshots, format, folder,
+                    std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+ExportBatchWriter::Outcome ExportBatchWriter::writeBatch(
+    const std::vector<ExportSnapshot>& snapshots, ExportFormat format, const QString& folder,
+    unsigned threads) {
   const std::filesystem::path folderPath(QFile::encodeName(folder).toStdString());
+  // Files are rendered and staged under hidden names several at once, then
+  // moved into place one after the other in snapshot order, so the numbering
+  // and what a failure keeps are those of writing them one by one. Staged
+  // files after a failure are removed with their handles.
+  struct Rendered {
+    FileWrapper wrapper;
+    UniqueFileWriter::Staged staged;
+  };
   Outcome outcome;
-  for (const ExportSnapshot& snapshot : snapshots) {
-    const std::string name = snapshot.name.toStdString();
-    const std::string fileName = format.fileName(name);
-    const FileWrapper wrapper =
-        renderExportFile(snapshot.result, snapshot.edits, snapshot.options, name, format);
-    const UniqueFileWriter::Outcome written =
-        UniqueFileWriter::write(folderPath, fileName, wrapper);
-    if (!written.written) {
-      // The name the user knows the image by, before any number was added.
-      outcome.failure = QStringLiteral("Couldn't save ") + QString::fromStdString(fileName) +
-                        QStringLiteral(": ") + QString::fromStdString(written.error);
-      return outcome;
-    }
-    ++outcome.written;
-  }
+  convertInOrder<Rendered>(
+      snapshots.size(), threads, std::size_t(-1),
+      [&](std::size_t i, unsigned) {
+        const ExportSnapshot& snapshot = snapshots[i];
+        Rendered rendered{renderExportFile(snapshot.result, snapshot.edits, snapshot.options,
+                                           snapshot.name.toStdString(), format),
+                          {}};
+        rendered.staged = UniqueFileWriter::stage(folderPath, rendered.wrapper);
+        return rendered;
+      },
+      [](std::size_t) { return std::size_t(0); },
+      [&](std::size_t i, Rendered rendered) {
+        const std::string fileName = format.fileName(snapshots[i].name.toStdString());
+        const UniqueFileWriter::Outcome written =
+            UniqueFileWriter::place(rendered.staged, folderPath, fileName, rendered.wrapper);
+        if (!written.written) {
+          // The name the user knows the image by, before any number was added.
+          outcome.failure = QStringLiteral("Couldn't save ") + QString::fromStdString(fileName) +
+                            QStringLiteral(": ") + QString::fromStdString(written.error);
+          return false;
+        }
+        ++outcome.written;
+        return true;
+      });
   return outcome;
 }
 

@@ -41,11 +41,15 @@ class ExportBatchWriter {
   // Blocks until every batch handed in so far is written.
   void waitForDone();
 
-  // One batch, on the calling thread: each snapshot edited, framed, rendered
+  // One batch, from the calling thread: each snapshot edited, framed, rendered
   // and written under the first free name, never replacing anything. Stops at
-  // the first file that cannot be written; the files before it stay.
+  // the first file that cannot be written; the files before it stay. Up to
+  // `threads` files (by default one per CPU, at most 8) are rendered at once;
+  // names, files and outcome are those of writing them one after the other.
   static Outcome writeBatch(const std::vector<ExportSnapshot>& snapshots, ExportFormat format,
                             const QString& folder);
+  static Outcome writeBatch(const std::vector<ExportSnapshot>& snapshots, ExportFormat format,
+                            const QString& folder, unsigned threads);
 
  private:
   QThreadPool pool_;

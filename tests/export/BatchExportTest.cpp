@@ -194,5 +194,55 @@ TEST_F(BatchExportTest, AStatusSetMeanwhileIsLeftAlone) {
   EXPECT_EQ(status(), QStringLiteral("Something else"));
 }
 
+// The writer renders several files at once; on any number of threads it
+// writes the files, names and outcome of writing them one after the other,
+// in an image-set batch too, and a failure keeps the files before it and no
+// staged file after it.
+TEST(BatchWriterThreadsTest, WritesWhatOneAfterTheOtherWrites) {
+  std::vector<ExportSnapshot> snapshots;
+  const char* colors[] = {"#ff0000", "#00ff00", "#0000ff", "#808080", "#123456", "#abcdef"};
+  for (int i = 0; i < 12; ++i)
+    snapshots.push_back(
+        ExportSnapshot{testing::squareResult(colors[i % 6]),
+                       {},
+                       OutputOptions{},
+                       i % 3 == 0 ? QStringLiteral("logo") : QStringLiteral("image %1").arg(i)});
+  for (const ExportFormat format : {ExportFormat::svg, ExportFormat::imageSet}) {
+    std::vector<std::pair<Names, std::vector<std::string>>> written;
+    for (const unsigned threads : {1u, 3u, 8u}) {
+      QTemporaryDir dir;
+      const fs::path folder = dir.path().toStdString();
+      testing::putFile(folder / format.fileName("logo"), "old");
+      const ExportBatchWriter::Outcome outcome =
+          ExportBatchWriter::writeBatch(snapshots, format, dir.path(), threads);
+      EXPECT_EQ(outcome.written, 12) << threads << " threads";
+      EXPECT_FALSE(outcome.failure) << threads << " threads";
+      const Names names = folderNames(folder);
+      std::vector<std::string> texts;
+      for (const std::string& name : names)
+        texts.push_back(fs::is_directory(folder / name) ? fileText(folder / name / "Contents.json")
+                                                        : fileText(folder / name));
+      written.emplace_back(names, texts);
+    }
+    EXPECT_EQ(written[0].first.size(), 13u);
+    EXPECT_EQ(written[1], written[0]) << "3 threads";
+    EXPECT_EQ(written[2], written[0]) << "8 threads";
+  }
+
+  snapshots[4].name = QString(300, QLatin1Char('b'));
+  for (const unsigned threads : {1u, 4u}) {
+    QTemporaryDir dir;
+    const ExportBatchWriter::Outcome outcome =
+        ExportBatchWriter::writeBatch(snapshots, ExportFormat::svg, dir.path(), threads);
+    EXPECT_EQ(outcome.written, 4) << threads << " threads";
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(*outcome.failure, QStringLiteral("Couldn't save ") + QString(300, QLatin1Char('b')) +
+                                    QStringLiteral(".svg: File name too long"));
+    EXPECT_EQ(folderNames(dir.path().toStdString()),
+              (Names{"image 1.svg", "image 2.svg", "logo 2.svg", "logo.svg"}))
+        << threads << " threads";
+  }
+}
+
 }  // namespace
 }  // namespace sketchloom
