@@ -28,6 +28,39 @@ class ArcWalker {
     for (std::size_t k = 0; k < n_; ++k) edges_[k] = distance(loop[(k + 1) % n_], loop[k]);
   }
 
+  // behind(i, arc) and ahead(i, arc) for the growing arcs 0.75, 1.25 and 3
+  // at once: the walk to the longest arc passes through every state of the
+  // walks to the shorter ones, with the same partial sums.
+  struct Reach {
+    std::size_t near, mid, far;
+  };
+  Reach behindEach(std::size_t i) const {
+    double sum = 0;
+    std::size_t index = i, added = 0;
+    const auto walkTo = [&](double arc) {
+      for (; sum < arc && added < n_ / 2; ++added) {
+        index = index == 0 ? n_ - 1 : index - 1;
+        sum += edges_[index];
+      }
+      return index;
+    };
+    const std::size_t near = walkTo(0.75), mid = walkTo(1.25);
+    return {near, mid, walkTo(3)};
+  }
+  Reach aheadEach(std::size_t i) const {
+    double sum = 0;
+    std::size_t index = i, added = 0;
+    const auto walkTo = [&](double arc) {
+      for (; sum < arc && added < n_ / 2; ++added) {
+        sum += edges_[index];
+        index = index + 1 == n_ ? 0 : index + 1;
+      }
+      return index;
+    };
+    const std::size_t near = walkTo(0.75), mid = walkTo(1.25);
+    return {near, mid, walkTo(3)};
+  }
+
   // The start of the last edge added when walking back from point i until
   // `arc` is reached.
   std::size_t behind(std::size_t i, double arc) const {
@@ -84,13 +117,14 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
                                   : std::numeric_limits<double>::infinity();
   std::vector<double> score(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
-    const Vec b1 = loop[walk.behind(i, 1.25)], b3 = loop[walk.behind(i, 3)];
-    const Vec a1 = loop[walk.ahead(i, 1.25)], a3 = loop[walk.ahead(i, 3)];
+    const ArcWalker::Reach back = walk.behindEach(i), on = walk.aheadEach(i);
+    const Vec b1 = loop[back.mid], b3 = loop[back.far];
+    const Vec a1 = loop[on.mid], a3 = loop[on.far];
     const double cosine = cosineBetween(b1 - b3, a3 - a1);
     if (cosine >= surelyGentle) continue;
     const double wide = std::acos(cosine);
     if (!(wide > wideLimit)) continue;
-    const Vec b0 = loop[walk.behind(i, 0.75)], a0 = loop[walk.ahead(i, 0.75)];
+    const Vec b0 = loop[back.near], a0 = loop[on.near];
     const double narrow = angleBetween(loop[i] - b0, a0 - loop[i]);
     if (narrow > 0.55 * wide) score[i] = narrow;
   }
