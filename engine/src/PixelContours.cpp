@@ -1,9 +1,11 @@
 #include "sketchloom/PixelContours.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "BoxPlane.h"
 #include "ContourGrid.h"
@@ -43,11 +45,17 @@ class PixelOutliner {
         mh_(std::int64_t(box.y1) - box.y0 + 2) {}
 
   bool run(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
-    cells_.assign(std::size_t(mw_ * mh_), 0);
+    // Every cell is written below, the rim as outside: no clearing first.
+    const std::size_t size = std::size_t(mw_ * mh_);
+    cells_.reset(new std::uint8_t[size]);
+    std::fill(cells_.get(), cells_.get() + mw_, std::uint8_t(0));
+    std::fill(cells_.get() + (size - std::size_t(mw_)), cells_.get() + size, std::uint8_t(0));
     for (std::int64_t my = 1; my + 1 < mh_; ++my) {
       if (cancel.isCancelled()) return false;
       const float* row = origin_ + (my - 1) * stride_;
-      std::uint8_t* cells = cells_.data() + my * mw_;
+      std::uint8_t* cells = cells_.get() + my * mw_;
+      cells[0] = 0;
+      cells[mw_ - 1] = 0;
       for (std::int64_t mx = 1; mx + 1 < mw_; ++mx)
         cells[mx] = row[mx - 1] >= level_ ? insideBit : 0;
     }
@@ -55,7 +63,7 @@ class PixelOutliner {
     std::size_t polls = 0;
     std::vector<Vec> corners;
     for (std::int64_t my = 1; my + 1 < mh_; ++my) {
-      const std::uint8_t* cells = cells_.data() + my * mw_;
+      const std::uint8_t* cells = cells_.get() + my * mw_;
       for (std::int64_t mx = 1; mx + 1 < mw_; ++mx) {
         // A colour's box is mostly other colours' pixels: pass over eight
         // empty cells at a time.
@@ -135,7 +143,7 @@ class PixelOutliner {
   PlaneBounds box_;
   std::int64_t mw_;
   std::int64_t mh_;
-  std::vector<std::uint8_t> cells_;  // inside flag and visited sides per pixel
+  std::unique_ptr<std::uint8_t[]> cells_;  // inside flag and visited sides per pixel
 };
 
 std::vector<Contour> outline(std::span<const float> mask, int width, const PlaneBounds& box,
