@@ -3,6 +3,7 @@
 // written only when all of them converted, and never over an existing file.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -109,6 +110,19 @@ struct InputOutcome {
   ConvertImages::Failure failure = ConvertImages::Failure::unreadable;
 };
 
+// The program runs for one batch and ends. Decoded pictures and work grids
+// of a few megabytes would each be mapped fresh and given back, and every
+// first touch of a fresh page costs more than the work done on it on a
+// virtual machine; kept in malloc's pools instead, the memory one image let
+// go serves the next, already faulted in.
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_TOP_PAD, 8 << 20);
+#endif
+}
+
 // Why the output folder cannot take the files, or nothing when it can.
 std::optional<QString> unusableFolder(const QString& path) {
   const QFileInfo info(path);
@@ -135,6 +149,7 @@ std::vector<Preset> allPresets(const AppModel& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  keepFreedMemory();
   qInstallMessageHandler(quietMessages);
   QCoreApplication app(argc, argv);
   ImageDecoder::setUpImageReading();
