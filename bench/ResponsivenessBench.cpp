@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -56,7 +57,16 @@ QList<QUrl> corpusImages(const QString& folder) {
 struct Stall {
   double startMs = 0;  // since the images were added
   double lengthMs = 0;
+  double cpuMs = 0;  // of it, the GUI thread's own processor time
 };
+
+// The processor time the calling thread has used: a stall far longer than
+// it was spent waiting, not working.
+double threadCPUMilliseconds() {
+  timespec time{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+  return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
 
 }  // namespace
 
@@ -99,6 +109,7 @@ int main(int argc, char** argv) {
 
   SteadyClock::time_point added;
   SteadyClock::time_point lastTick;
+  double lastCPU = 0;
   double intakeMs = 0;
   double inListMs = 0;
   QObject::connect(&model, &AppModel::isAddingImagesChanged, [&] {
@@ -113,8 +124,11 @@ int main(int argc, char** argv) {
   ticker.setInterval(1);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const SteadyClock::time_point now = SteadyClock::now();
-    stalls.push_back({millisecondsBetween(added, lastTick), millisecondsBetween(lastTick, now)});
+    const double cpu = threadCPUMilliseconds();
+    stalls.push_back(
+        {millisecondsBetween(added, lastTick), millisecondsBetween(lastTick, now), cpu - lastCPU});
     lastTick = now;
+    lastCPU = cpu;
     if (!finished && everythingShown()) {
       finished = true;
       doneAt = now;
@@ -125,6 +139,7 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, [&] {
     added = SteadyClock::now();
     lastTick = added;
+    lastCPU = threadCPUMilliseconds();
     ticker.start();
     model.addImages(urls);
     intakeMs = millisecondsBetween(added, SteadyClock::now());
@@ -146,9 +161,9 @@ int main(int argc, char** argv) {
   std::printf("until the images are in the list (decoded on the pool): %.0f ms\n", inListMs);
   std::printf("longest stall of the GUI thread: %.1f ms\n",
               stalls.empty() ? 0.0 : stalls.front().lengthMs);
-  std::printf("longest stalls (start after adding, length):");
+  std::printf("longest stalls (start after adding + length, GUI thread's processor time):");
   for (std::size_t i = 0; i < std::min<std::size_t>(8, stalls.size()); ++i)
-    std::printf(" %.0f+%.1f", stalls[i].startMs, stalls[i].lengthMs);
+    std::printf(" %.0f+%.1f (%.1f)", stalls[i].startMs, stalls[i].lengthMs, stalls[i].cpuMs);
   std::printf(" ms\n");
   return 0;
 }

@@ -19,6 +19,7 @@
 
 #include "export/FilePaths.h"
 #include "model/AppModel.h"
+#include "model/BackgroundPriority.h"
 #include "model/GuiThread.h"
 #include "model/ImageDecoder.h"
 #include "model/ListFormatting.h"
@@ -167,6 +168,7 @@ void AppModel::addImages(const QList<QUrl>& urls) {
   for (std::size_t index = 0; index < batch->candidates.size(); ++index) {
     intakePool().start([file = batch->candidates[index].url.toLocalFile(), batch, index,
                         stop = intakeStop_.get_token(), self = QPointer<AppModel>(this)]() mutable {
+      useBackgroundPriority();
       std::optional<DecodedImage> decoded;
       // An exception leaving a pool thread would end the whole program; a
       // file too large for the memory left is reported as unreadable.

@@ -7,8 +7,10 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 
+#include "model/BackgroundPriority.h"
 #include "model/GuiThread.h"
 
 namespace sketchloom {
@@ -32,6 +34,14 @@ struct TraceItem::MeasureRun {
   std::int64_t outputRevision = 0;
   bool answered = false;
 };
+
+QThreadPool& TraceItem::tracePool() {
+  struct TracePool : QThreadPool {
+    TracePool() { setMaxThreadCount(QThread::idealThreadCount()); }
+  };
+  static TracePool pool;
+  return pool;
+}
 
 TraceItem::TraceItem(DecodedImage image, QString name, std::optional<QUrl> url,
                      std::shared_ptr<const TraceEngine> engine, TraceWorkLimiter& limiter,
@@ -197,10 +207,11 @@ void TraceItem::trace(const TraceOptions& options, bool selected, std::function<
 }
 
 void TraceItem::startTraceWorker(const std::shared_ptr<TraceRun>& run) {
-  QThreadPool::globalInstance()->start([bitmap = bitmap_, options = run->options, engine = engine_,
-                                        cancel = CancelToken(run->stop.get_token()), run,
-                                        self = QPointer<TraceItem>(this),
-                                        limiter = QPointer<TraceWorkLimiter>(limiter_)]() mutable {
+  tracePool().start([bitmap = bitmap_, options = run->options, engine = engine_,
+                     cancel = CancelToken(run->stop.get_token()), run,
+                     self = QPointer<TraceItem>(this),
+                     limiter = QPointer<TraceWorkLimiter>(limiter_)]() mutable {
+    useBackgroundPriority();
     std::optional<TraceOutcome> outcome;
     bool outOfMemory = false;
     // An exception leaving a pool thread would end the whole program.
@@ -290,10 +301,10 @@ void TraceItem::refreshAccuracy() {
   setAccuracy(std::nullopt);
   setDifferenceImage(QImage());
   accuracyTask_ = run;
-  QThreadPool::globalInstance()->start([edited = std::move(edited), bitmap = bitmap_,
-                                        engine = engine_,
-                                        cancel = CancelToken(run->stop.get_token()), run,
-                                        self = QPointer<TraceItem>(this)]() mutable {
+  tracePool().start([edited = std::move(edited), bitmap = bitmap_, engine = engine_,
+                     cancel = CancelToken(run->stop.get_token()), run,
+                     self = QPointer<TraceItem>(this)]() mutable {
+    useBackgroundPriority();
     std::optional<AccuracyOutcome> outcome;
     try {
       outcome = engine->measure(edited, bitmap, cancel);

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 #include <QVariant>
@@ -58,6 +59,12 @@ class TraceItem : public QObject {
 
   // Stops the item's background work; answers still on their way are dropped.
   ~TraceItem() override;
+
+  // Where traces and re-measurements run. Not Qt's global pool: Qt's own
+  // raster painting splits large fills and image conversions over that one
+  // and waits for the pieces, which then queued behind traces of a few
+  // hundred milliseconds and froze the window's paint as long.
+  static QThreadPool& tracePool();
 
   // --- the picture (constant)
   const QUuid& id() const { return id_; }
