@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPalette>
+#include <QPixmapCache>
 #include <QPolygonF>
 
 namespace sketchloom {
@@ -421,11 +422,23 @@ void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& rec
 
 QPixmap symbolPixmap(const QString& symbolName, int size, const QColor& color,
                      qreal devicePixelRatio) {
-  QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+  // List rows ask for their badges on every paint; drawing a symbol joins
+  // paths, which is too slow to repeat for each row of a long list.
+  const QString key = QStringLiteral("sketchloom.symbol/%1/%2/%3/%4")
+                          .arg(symbolName)
+                          .arg(size)
+                          .arg(color.rgba(), 0, 16)
+                          .arg(devicePixelRatio);
+  QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  pixmap = QPixmap(QSize(size, size) * devicePixelRatio);
   pixmap.setDevicePixelRatio(devicePixelRatio);
   pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  paintSymbol(painter, symbolName, QRectF(0, 0, size, size), color);
+  {
+    QPainter painter(&pixmap);
+    paintSymbol(painter, symbolName, QRectF(0, 0, size, size), color);
+  }
+  QPixmapCache::insert(key, pixmap);
   return pixmap;
 }
 
