@@ -81,14 +81,30 @@ struct ColorExtent {
   }
 };
 
-// The memory one outlining job holds while it waits and runs: its level plane
-// and the work grids of the window round its pixels.
-std::size_t outlineBytes(const PlaneBounds& b, int scale) {
+// The memory one colour's job holds while it waits and runs: its level
+// planes (the colour plane becomes them) and the work grid of the window
+// round its pixels.
+std::size_t colorBytes(const PlaneBounds& b, std::size_t levels, int scale) {
   const std::size_t s = std::size_t(scale);
   const std::size_t bw = std::size_t(b.x1 - b.x0), bh = std::size_t(b.y1 - b.y0);
   const std::size_t w = bw * s + 16, h = bh * s + 16;
-  return bw * bh * sizeof(float) + w * h * sizeof(float);
+  return bw * bh * sizeof(float) * std::max<std::size_t>(levels, 1) + w * h * sizeof(float);
 }
+
+// One level of a colour once split and outlined.
+struct LevelShare {
+  float coverageSum = 0;
+  std::size_t solidCount = 0;
+  std::vector<Contour> contours;
+};
+
+// One colour's levels and what its job made of them.
+struct ColorOutcome {
+  std::size_t color = 0;
+  std::vector<float> levels;
+  std::vector<LevelShare> shares;
+  bool cancelled = false;
+};
 
 // The trace's workers: none below kParallelGridPoints work-grid points,
 // unless the caller chose their number.
@@ -135,15 +151,15 @@ class Builder {
     pixelExact_ = options_.pixelExact || n == 1;
 
     // Levels are found colour by colour, in palette order, since the colours
-    // share the halo budget; the outlining of each level is independent.
+    // share the halo budget; splitting a colour among its levels and
+    // outlining them is independent of the other colours and runs on the
+    // workers. A one-colour image splits on this thread, so that its pixel
+    // list can go before the outlining takes memory.
     OutlineQueue queue(pool_, threads_.memoryBudget.value_or(kOutlineMemoryBudget));
-    std::vector<LayerItem> items;
-    std::vector<std::size_t> results;  // each item's place among the queue's results
+    std::vector<ColorOutcome> outcomes;
+    outcomes.reserve(palette_.size());  // the jobs hold pointers into it
     const std::uint32_t* pixels = pixels_.as<std::uint32_t>();
     std::size_t start = 0;
-    std::size_t lastColor = 0;
-    for (std::size_t c = 0; c < palette_.size(); ++c)
-      if (extents_[c].maxAlpha > 0) lastColor = c;
     for (std::size_t c = 0; c < palette_.size(); ++c) {
       const ColorExtent& extent = extents_[c];
       const std::span<const std::uint32_t> own(pixels + start, extent.count);
@@ -151,36 +167,51 @@ class Builder {
       if (!(extent.maxAlpha > 0)) continue;
       if (cancel_.isCancelled()) return {};
       const PlaneBounds bounds = extent.bounds(width_);
-      BoxPlane plane = colorPlane(bounds, own);
-      const std::vector<float> levels =
-          hasRealAlpha_ ? opacityLevels(plane, own, alpha, width_, height_, maxLevels, budget,
-                                        extent.maxAlpha, cancel_)
-                        : std::vector<float>{extent.maxAlpha};
+      auto plane = std::make_shared<BoxPlane>(colorPlane(bounds, own));
+      std::vector<float> levels = hasRealAlpha_
+                                      ? opacityLevels(*plane, own, alpha, width_, height_,
+                                                      maxLevels, budget, extent.maxAlpha, cancel_)
+                                      : std::vector<float>{extent.maxAlpha};
       if (cancel_.isCancelled()) return {};
-      std::optional<std::vector<BoxLevel>> planes =
-          levelPlanes(std::move(plane), own, alpha, width_, levels, cancel_);
-      if (!planes) return {};
-      if (c == lastColor) pixels_ = {};  // its memory can serve the outlining
-      const Color3& color = palette_[c];
-      for (std::size_t k = 0; k < planes->size() && k < levels.size(); ++k) {
-        BoxLevel& level = (*planes)[k];
-        if (level.solidCount < minSolid_) continue;
-        items.push_back(LayerItem{
-            RGB{color.r, color.g, color.b}, {}, level.coverageSum, double(levels[k] / 255.0f)});
-        auto coverage = std::make_shared<BoxPlane>(std::move(level.coverage));
-        results.push_back(queue.submit(
-            [this, coverage]() mutable {
-              std::vector<Contour> contours = outline(*coverage);
-              coverage.reset();  // back to the store before the next job takes memory
-              return contours;
+      outcomes.push_back(ColorOutcome{c, std::move(levels), {}, false});
+      ColorOutcome* outcome = &outcomes.back();
+      const std::size_t bytes = colorBytes(bounds, outcome->levels.size(), scale_);
+      if (single) {
+        std::optional<std::vector<BoxLevel>> planes =
+            levelPlanes(std::move(*plane), own, alpha, width_, outcome->levels, cancel_);
+        if (!planes) return {};
+        plane.reset();
+        pixels_ = {};  // its memory can serve the outlining
+        auto shared = std::make_shared<std::vector<BoxLevel>>(std::move(*planes));
+        queue.submit([this, outcome, shared]() mutable { outlineColor(*outcome, *shared); }, bytes);
+      } else {
+        queue.submit(
+            [this, outcome, plane, own]() mutable {
+              std::optional<std::vector<BoxLevel>> planes =
+                  levelPlanes(std::move(*plane), own, alpha_, width_, outcome->levels, cancel_);
+              plane.reset();
+              if (!planes) {
+                outcome->cancelled = true;
+                return;
+              }
+              outlineColor(*outcome, *planes);
             },
-            outlineBytes(bounds, scale_)));
+            bytes);
       }
     }
-    std::vector<std::vector<Contour>> contours = queue.finish();
+    queue.finish();
     if (cancel_.isCancelled()) return {};
-    for (std::size_t i = 0; i < items.size(); ++i)
-      items[i].contours = std::move(contours[results[i]]);
+    std::vector<LayerItem> items;
+    for (ColorOutcome& outcome : outcomes) {
+      if (outcome.cancelled) return {};
+      const Color3& color = palette_[outcome.color];
+      for (std::size_t k = 0; k < outcome.shares.size(); ++k) {
+        LevelShare& share = outcome.shares[k];
+        if (share.solidCount < minSolid_) continue;
+        items.push_back(LayerItem{RGB{color.r, color.g, color.b}, std::move(share.contours),
+                                  share.coverageSum, double(outcome.levels[k] / 255.0f)});
+      }
+    }
 
     sortForPainting(items);
     std::vector<RGB> colors;
@@ -352,6 +383,26 @@ class Builder {
         if (alpha[i] > 0) out[at[nearest[i]]++] = std::uint32_t(i);
     });
     return true;
+  }
+
+  // Outlines the levels of one colour that have enough solid pixels, side by
+  // side on the idle threads.
+  void outlineColor(ColorOutcome& outcome, std::vector<BoxLevel>& planes) {
+    const std::size_t count = std::min(planes.size(), outcome.levels.size());
+    outcome.shares.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      LevelShare& share = outcome.shares[k];
+      share.coverageSum = planes[k].coverageSum;
+      share.solidCount = planes[k].solidCount;
+    }
+    std::vector<std::size_t> outlined;
+    for (std::size_t k = 0; k < count; ++k)
+      if (outcome.shares[k].solidCount >= minSolid_) outlined.push_back(k);
+    pool_.forEach(outlined.size(), [&](std::size_t i) {
+      const std::size_t k = outlined[i];
+      outcome.shares[k].contours = outline(planes[k].coverage);
+      planes[k].coverage = {};  // back to the store before another level takes memory
+    });
   }
 
   // The outlines of one level plane.

@@ -17,8 +17,7 @@ OutlineQueue::~OutlineQueue() {
   changed_.wait(lock, [&] { return unfinished_ == 0; });
 }
 
-void OutlineQueue::run(std::size_t index, Job& job, std::size_t bytes) {
-  std::vector<Contour> contours;
+void OutlineQueue::run(Job& job, std::size_t bytes) {
   std::exception_ptr failure;
   {
     bool skip;
@@ -28,7 +27,7 @@ void OutlineQueue::run(std::size_t index, Job& job, std::size_t bytes) {
     }
     if (!skip) {
       try {
-        contours = job();
+        job();
       } catch (...) {
         failure = std::current_exception();
       }
@@ -37,38 +36,33 @@ void OutlineQueue::run(std::size_t index, Job& job, std::size_t bytes) {
   job = nullptr;  // its planes go before the memory counts as free
   std::lock_guard lock(mutex_);
   if (failure && !failure_) failure_ = failure;
-  results_[index] = std::move(contours);
   bytesInFlight_ -= bytes;
   --unfinished_;
   changed_.notify_all();
 }
 
-std::size_t OutlineQueue::submit(Job job, std::size_t bytes) {
+void OutlineQueue::submit(Job job, std::size_t bytes) {
   // Everything that can run out of memory comes before the job is counted.
   auto shared = std::make_shared<Job>(std::move(job));
   std::unique_lock lock(mutex_);
   // A job larger than the whole budget still runs, alone.
   changed_.wait(lock, [&] { return bytesInFlight_ == 0 || bytesInFlight_ + bytes <= budget_; });
-  const std::size_t index = results_.size();
-  results_.emplace_back();
   bytesInFlight_ += bytes;
   ++unfinished_;
   lock.unlock();
   bool posted = false;
   try {
-    posted = pool_.post([this, index, shared, bytes] { run(index, *shared, bytes); });
+    posted = pool_.post([this, shared, bytes] { run(*shared, bytes); });
   } catch (const std::bad_alloc&) {
   }
   // Without any worker the trace goes on here, one job after the other.
-  if (!posted) run(index, *shared, bytes);
-  return index;
+  if (!posted) run(*shared, bytes);
 }
 
-std::vector<std::vector<Contour>> OutlineQueue::finish() {
+void OutlineQueue::finish() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return unfinished_ == 0; });
   if (failure_) std::rethrow_exception(failure_);
-  return std::move(results_);
 }
 
 }  // namespace sketchloom::ColorLayers

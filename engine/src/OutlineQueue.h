@@ -24,7 +24,7 @@ namespace sketchloom::ColorLayers {
 
 class OutlineQueue {
  public:
-  using Job = std::function<std::vector<Contour>()>;
+  using Job = std::function<void()>;
 
   // Jobs run on the pool's workers; a pool without any runs every job at once
   // on the caller's thread.
@@ -33,21 +33,20 @@ class OutlineQueue {
   OutlineQueue(const OutlineQueue&) = delete;
   OutlineQueue& operator=(const OutlineQueue&) = delete;
 
-  // Queues a job holding `bytes` of memory until it has run; returns its
-  // position among the results.
-  std::size_t submit(Job job, std::size_t bytes);
+  // Queues a job holding `bytes` of memory until it has run. A job writes its
+  // outcome where its submitter reads it after finish().
+  void submit(Job job, std::size_t bytes);
 
-  // Waits for every job and returns their contours in submission order.
-  std::vector<std::vector<Contour>> finish();
+  // Waits for every job; throws again what the first failing job threw.
+  void finish();
 
  private:
-  void run(std::size_t index, Job& job, std::size_t bytes);
+  void run(Job& job, std::size_t bytes);
 
   WorkerPool& pool_;
   std::size_t budget_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::vector<Contour>> results_;
   std::size_t bytesInFlight_ = 0;
   std::size_t unfinished_ = 0;
   bool closing_ = false;
