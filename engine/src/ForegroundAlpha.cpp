@@ -6,13 +6,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
 
 #include "ForegroundPlane.h"
-#include "PlaneBuffer.h"
 #include "PlaneMemory.h"
 #include "WorkerPool.h"
 
@@ -313,26 +311,29 @@ std::optional<std::vector<Color3>> solidForegroundColors(
   const auto w = std::size_t(width);
   const auto h = std::size_t(height);
   // Whether a pixel is flat depends on it and its neighbours alone, so bands
-  // mark them and add them to histograms of their own. The bucket sums are
+  // find them and add them to histograms of their own. The bucket sums are
   // 64-bit: while every colour added is a whole number (as every colour
   // decoded from 8-bit channels is), each sum is exact whatever the order and
-  // the bands' histograms simply add up. Otherwise the marked pixels are
-  // added again one after the other, in pixel order.
+  // the bands' histograms simply add up. Otherwise the flat pixels are added
+  // again one after the other, in pixel order.
+  const auto isFlat = [&](std::size_t x, std::size_t y, std::size_t i, const Color3& c) {
+    return (x == 0 || isNear(c, pixelColor(red, green, blue, i - 1))) &&
+           (x + 1 == w || isNear(c, pixelColor(red, green, blue, i + 1))) &&
+           (y == 0 || isNear(c, pixelColor(red, green, blue, i - w))) &&
+           (y + 1 == h || isNear(c, pixelColor(red, green, blue, i + w)));
+  };
   constexpr std::size_t cells = 512;
   struct Tally {
-    std::vector<ColorBucket> buckets = std::vector<ColorBucket>(cells);
+    std::vector<ColorBucket> buckets;
     std::size_t flatCount = 0;
     bool whole = true;
   };
   const std::vector<RowBand> bands = pool ? pool->bands(std::int64_t(h), std::int64_t(w))
                                           : std::vector<RowBand>{{0, std::int64_t(h)}};
   std::vector<Tally> tallies(bands.size());
-  PlaneBuffer marks = PlaneBuffer::of<std::uint8_t>(w * h);
-  std::uint8_t* flat = marks.as<std::uint8_t>();
   std::atomic<bool> stopped = false;
-  const auto markBand = [&](std::size_t b) {
+  const auto tallyBand = [&](std::size_t b) {
     // Counted in locals: the bands' tallies sit side by side in memory.
-    Tally& tally = tallies[b];
     std::vector<ColorBucket> local(cells);
     std::size_t flatCount = 0;
     bool whole = true;
@@ -344,14 +345,9 @@ std::optional<std::vector<Color3>> solidForegroundColors(
           stopped = true;
           return;
         }
-        flat[i] = 0;
         if (!(distances[i] > kFarDistance)) continue;
         const Color3 c = pixelColor(red, green, blue, i);
-        if (x > 0 && !isNear(c, pixelColor(red, green, blue, i - 1))) continue;
-        if (x + 1 < w && !isNear(c, pixelColor(red, green, blue, i + 1))) continue;
-        if (y > 0 && !isNear(c, pixelColor(red, green, blue, i - w))) continue;
-        if (y + 1 < h && !isNear(c, pixelColor(red, green, blue, i + w))) continue;
-        flat[i] = 1;
+        if (!isFlat(x, y, i, c)) continue;
         if (!(c == lastColor)) {
           lastColor = c;
           lastCell = coarseColorKey(c) % cells;
@@ -361,14 +357,12 @@ std::optional<std::vector<Color3>> solidForegroundColors(
         ++flatCount;
       }
     }
-    tally.buckets = std::move(local);
-    tally.flatCount = flatCount;
-    tally.whole = whole;
+    tallies[b] = Tally{std::move(local), flatCount, whole};
   };
   if (pool)
-    pool->forEach(bands.size(), markBand);
+    pool->forEach(bands.size(), tallyBand);
   else
-    markBand(0);
+    tallyBand(0);
   if (stopped) return std::nullopt;
 
   std::vector<ColorBucket> buckets(cells);
@@ -392,25 +386,19 @@ std::optional<std::vector<Color3>> solidForegroundColors(
   } else {
     Color3 lastColor{};
     std::size_t lastCell = coarseColorKey(lastColor) % cells;
-    const std::size_t n = w * h;
-    for (std::size_t i = 0; i < n; ++i) {
-      // Eight marks at a time where none is set.
-      if (i % 8 == 0 && i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, flat + i, sizeof word);
-        if (word == 0) {
-          i += 7;
-          continue;
+    for (std::size_t y = 0; y < h; ++y) {
+      for (std::size_t x = 0, i = y * w; x < w; ++x, ++i) {
+        if (cancel.isCancelledAt(i)) return std::nullopt;
+        if (!(distances[i] > kFarDistance)) continue;
+        const Color3 c = pixelColor(red, green, blue, i);
+        if (!isFlat(x, y, i, c)) continue;
+        if (!(c == lastColor)) {
+          lastColor = c;
+          lastCell = coarseColorKey(c) % cells;
         }
+        buckets[lastCell].add(c);
+        ++flatCount;
       }
-      if (!flat[i]) continue;
-      const Color3 c = pixelColor(red, green, blue, i);
-      if (!(c == lastColor)) {
-        lastColor = c;
-        lastCell = coarseColorKey(c) % cells;
-      }
-      buckets[lastCell].add(c);
-      ++flatCount;
     }
   }
   std::vector<ColorBucket> listed;

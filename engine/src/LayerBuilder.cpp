@@ -13,6 +13,7 @@
 #include "ForegroundPlane.h"
 #include "OutlineQueue.h"
 #include "PlaneBuffer.h"
+#include "PlaneMemory.h"
 #include "WorkerPool.h"
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/ColorQuantizer.h"
@@ -37,6 +38,10 @@ constexpr std::size_t kOutlineMemoryBudget = std::size_t(96) << 20;
 // to them cost more than they save, most of all for the many small layers of
 // a pixel-exact trace.
 constexpr std::size_t kParallelGridPoints = std::size_t(1) << 19;
+
+// From this many pixels on, a trace first gives the heap's freed memory back:
+// its planes are large enough to peak above what an earlier image left.
+constexpr std::size_t kTrimPixels = std::size_t(1) << 20;
 
 // Pixels of a colour whose plane values one piece of work copies.
 constexpr std::size_t kPiecePixels = std::size_t(1) << 16;
@@ -463,6 +468,7 @@ std::vector<TracedLayer> layers(const ImageBitmap& bitmap, const TraceOptions& o
                                 const Parallelism& threads, const CancelToken& cancel,
                                 ForegroundAlpha* foreground) {
   const PlaneBuffer::Session session;
+  if (bitmap.pixelCount() >= kTrimPixels) returnFreedMemory();
   WorkerPool pool(workerCount(bitmap, scale, threads), threads.startThread, threads.bandRows);
   std::optional<ForegroundPlane> alpha = foregroundPlane(bitmap, cancel, &pool);
   if (!alpha) return {};

@@ -21,6 +21,13 @@ void adviseHugePages(void* begin, std::size_t bytes);
 // writing every value twice.
 std::vector<float> reservePlane(std::size_t n);
 
+// Gives the memory the allocator holds freed back to the system. Planes of a
+// few megabytes freed by the previous image's trace and measure stay in the
+// heap (the allocator's mmap threshold rises with every large block freed),
+// where a large image's fresh planes cannot use them: its trace would then
+// peak with both. Costs about a walk over the heap's free blocks.
+void returnFreedMemory();
+
 // A plane of n values, all `value`.
 std::vector<float> newPlane(std::size_t n, float value = 0);
 
