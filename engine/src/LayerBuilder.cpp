@@ -160,9 +160,10 @@ class Builder {
     // outlining them is independent of the other colours and runs on the
     // workers. A one-colour image splits on this thread, so that its pixel
     // list can go before the outlining takes memory.
-    OutlineQueue queue(pool_, threads_.memoryBudget.value_or(kOutlineMemoryBudget));
+    // The outcomes outlive the queue, whose end waits for every job.
     std::vector<ColorOutcome> outcomes;
     outcomes.reserve(palette_.size());  // the jobs hold pointers into it
+    OutlineQueue queue(pool_, threads_.memoryBudget.value_or(kOutlineMemoryBudget));
     const std::uint32_t* pixels = pixels_.as<std::uint32_t>();
     std::size_t start = 0;
     for (std::size_t c = 0; c < palette_.size(); ++c) {
