@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <span>
@@ -10,6 +11,7 @@
 
 #include "Corpus.h"
 #include "ReferenceLayers.h"
+#include "sketchloom/CancelToken.h"
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/ImageBitmap.h"
 
@@ -157,6 +159,28 @@ TEST(LayerParallelismTest, CorpusImagesTraceAlikeOnAnyWorkers) {
         EXPECT_TRUE(ColorLayers::layers(*bitmap, options, 1, {workers, std::nullopt, {}, {}}) ==
                     alone)
             << workers << " workers, pixelExact " << pixelExact;
+    }
+  }
+}
+
+// Cancelled at any poll while bands and colour jobs run on eight workers: no
+// layers, never some of them, and nothing left running that outlives the call.
+TEST(LayerParallelismTest, CancellingBandsOnManyWorkersGivesAllOrNothing) {
+  for (const bool opaque : {false, true}) {
+    const ImageBitmap bitmap = randomPicture(31, 230, 170, opaque);
+    TraceOptions options;
+    const ColorLayers::Parallelism way{8u, std::nullopt, {}, std::size_t(7)};
+    const CancelToken counter = CancelToken::afterPolls(std::numeric_limits<long>::max());
+    const auto full = ColorLayers::layers(bitmap, options, 2, way, counter);
+    ASSERT_FALSE(full.empty());
+    const long polls = counter.pollCount();
+    for (long k = 1; k <= polls; k += std::max(1L, polls / 40)) {
+      const auto result = ColorLayers::layers(bitmap, options, 2, way, CancelToken::afterPolls(k));
+      // Bands that stop early poll less, so a late cancellation may not come.
+      if (k <= polls / 2)
+        EXPECT_TRUE(result.empty()) << "cancelled at poll " << k << " of " << polls;
+      else
+        EXPECT_TRUE(result.empty() || result == full) << "cancelled at poll " << k;
     }
   }
 }
