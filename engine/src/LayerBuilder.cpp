@@ -39,9 +39,11 @@ constexpr std::size_t kOutlineMemoryBudget = std::size_t(96) << 20;
 // a pixel-exact trace.
 constexpr std::size_t kParallelGridPoints = std::size_t(1) << 19;
 
-// From this many pixels on, a trace first gives the heap's freed memory back:
-// its planes are large enough to peak above what an earlier image left.
-constexpr std::size_t kTrimPixels = std::size_t(1) << 20;
+// From this many pixels on (2048 × 2048), a trace first gives the heap's
+// freed memory back: its planes are large enough to peak above what an
+// earlier image left, and its own first touches cost little beside its
+// work. Smaller images keep the warm memory a batch of them reuses.
+constexpr std::size_t kTrimPixels = std::size_t(1) << 22;
 
 // Pixels of a colour whose plane values one piece of work copies.
 constexpr std::size_t kPiecePixels = std::size_t(1) << 16;
