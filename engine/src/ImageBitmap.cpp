@@ -40,6 +40,10 @@ std::optional<ImageBitmap> ImageBitmap::fromPremultipliedRows(int width, int hei
   float* green = red + n;
   float* blue = green + n;
   float* alpha = blue + n;
+  // 255 / A for every alpha, computed once as the per-pixel division would;
+  // 0 for a transparent pixel, whose colour bytes then give exactly 0.
+  std::array<float, 256> scale{};
+  for (int a = 1; a < 256; ++a) scale[std::size_t(a)] = 255.0f / float(a);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* bytes = row(y);
     if (bytes == nullptr) return std::nullopt;
@@ -47,13 +51,8 @@ std::optional<ImageBitmap> ImageBitmap::fromPremultipliedRows(int width, int hei
     for (int x = 0; x < width; ++x) {
       const std::uint8_t* p = bytes + 4 * std::size_t(x);
       const std::size_t i = base + std::size_t(x);
-      const std::uint8_t a = p[3];
-      alpha[i] = float(a);
-      if (a == 0) {
-        red[i] = green[i] = blue[i] = 0.0f;
-        continue;
-      }
-      const float s = 255.0f / float(a);
+      const float s = scale[p[3]];
+      alpha[i] = float(p[3]);
       red[i] = std::min(float(p[0]) * s, 255.0f);
       green[i] = std::min(float(p[1]) * s, 255.0f);
       blue[i] = std::min(float(p[2]) * s, 255.0f);
