@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
 
 #include "sketchloom/ColorLayers.h"
 
@@ -15,7 +18,24 @@ bool paintsBefore(const LayerItem& a, const LayerItem& b) {
 }
 
 void sortForPainting(std::vector<LayerItem>& items) {
-  std::stable_sort(items.begin(), items.end(), paintsBefore);
+  // paintsBefore with each colour's text made once instead of at every
+  // comparison: the same answers, so the same order.
+  std::vector<std::string> texts;
+  texts.reserve(items.size());
+  for (const LayerItem& item : items) texts.push_back(item.color.hexString());
+  std::vector<std::size_t> order(items.size());
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
+    const LayerItem& a = items[i];
+    const LayerItem& b = items[j];
+    if (a.weight != b.weight) return a.weight > b.weight;
+    if (texts[i] != texts[j]) return texts[i] < texts[j];
+    return a.opacity > b.opacity;
+  });
+  std::vector<LayerItem> sorted;
+  sorted.reserve(items.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(items[i]));
+  items = std::move(sorted);
 }
 
 std::string layerID(const RGB& color, std::map<std::string, int>& used) {

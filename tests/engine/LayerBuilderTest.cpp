@@ -58,6 +58,32 @@ TEST(LayerOrderTest, CoverageThenColourTextThenOpacity) {
   EXPECT_FALSE(layers[0].name);
 }
 
+TEST(LayerOrderTest, SortingEqualsAStableSortByPaintsBefore) {
+  // Few weights, colours a fraction apart (one text for several) and a few
+  // opacities: many ties, where only a stable order keeps the input's.
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    const auto between = [&](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    std::vector<LayerItem> items;
+    for (int i = between(0, 60); i > 0; --i)
+      items.push_back(
+          LayerItem{RGB{between(0, 3) * 80 + between(0, 4) * 0.2, 10, 20.0 * between(0, 1)},
+                    {},
+                    float(between(1, 4)),
+                    between(1, 3) / 3.0});
+    // Each item's position, kept in its contours' count so the order can be read back.
+    for (std::size_t i = 0; i < items.size(); ++i) items[i].contours.resize(i);
+    std::vector<LayerItem> expected = items;
+    std::stable_sort(expected.begin(), expected.end(), ColorLayers::paintsBefore);
+    ColorLayers::sortForPainting(items);
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+      EXPECT_EQ(items[i].contours.size(), expected[i].contours.size()) << "seed " << seed;
+  }
+}
+
 TEST(LayerBuilderTest, EqualsTheStraightforwardBuilder) {
   SKETCHLOOM_REQUIRE_CORPUS();
   std::vector<std::filesystem::path> images;
