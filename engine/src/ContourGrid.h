@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -147,5 +148,19 @@ struct GridWindow {
 bool traceWindow(const GridWindow& window, float level, const CancelToken& cancel,
                  std::vector<ColorLayers::PointLoop>& loops,
                  ColorLayers::WorkerPool* pool = nullptr);
+
+// Makes rows first ..< last of a blurred work-grid window into `rows` (row
+// after row, the window's width apart) and each row's non-zero columns into
+// `ranges`; false when cancelled.
+using RowMaker =
+    std::function<bool(std::int64_t first, std::int64_t last, float* rows, ColumnRange* ranges)>;
+
+// traceWindow on a window width × height whose rows `makeRows` makes band by
+// band (on the pool's threads when there is one), without the whole window
+// ever being held: the same loops, in the same order.
+bool traceBands(std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top,
+                float level, const RowMaker& makeRows, const CancelToken& cancel,
+                std::vector<ColorLayers::PointLoop>& loops,
+                ColorLayers::WorkerPool* pool = nullptr);
 
 }  // namespace sketchloom::contour

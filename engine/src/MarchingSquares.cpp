@@ -6,6 +6,7 @@
 #include <new>
 
 #include "ContourGrid.h"
+#include "PlaneBuffer.h"
 #include "WorkerPool.h"
 #include "sketchloom/SmoothContours.h"
 
@@ -90,6 +91,20 @@ inline Side opposite(Side side) {
   return top;
 }
 
+// Drops points within 1e-6 of the last kept one, then a last point that
+// closes onto the first.
+void cleanLoop(ColorLayers::PointLoop& points) {
+  const auto near = [](Vec a, Vec b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy) <= 1e-6;
+  };
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    if (kept == 0 || !near(points[i], points[kept - 1])) points[kept++] = points[i];
+  points.resize(kept);
+  if (points.size() >= 2 && near(points.back(), points.front())) points.pop_back();
+}
+
 // Walks the window's cells. Edges are named by the window-local identity of
 // edgeID; positions are offset to global grid coordinates only in the points.
 // Cell codes are worked out a row at a time for the scan and again, from the
@@ -138,7 +153,7 @@ class LoopTracer {
             if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cancel, polls,
                       points))
               return false;
-            clean(points);
+            cleanLoop(points);
             if (points.size() >= 3) loops.push_back(points);
           }
         }
@@ -249,20 +264,6 @@ class LoopTracer {
     }
   }
 
-  // Drops points within 1e-6 of the last kept one, then a last point that
-  // closes onto the first.
-  static void clean(ColorLayers::PointLoop& points) {
-    const auto near = [](Vec a, Vec b) {
-      const double dx = a.x - b.x, dy = a.y - b.y;
-      return std::sqrt(dx * dx + dy * dy) <= 1e-6;
-    };
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < points.size(); ++i)
-      if (kept == 0 || !near(points[i], points[kept - 1])) points[kept++] = points[i];
-    points.resize(kept);
-    if (points.size() >= 2 && near(points.back(), points.front())) points.pop_back();
-  }
-
   const GridWindow& w_;
   const float level_;
   const std::int64_t cellWidth_;
@@ -270,7 +271,248 @@ class LoopTracer {
   std::vector<std::uint64_t> visited_;  // two bits per cell, one per segment
 };
 
+// The cell case of a cell from its corner values, as cellCase finds it.
+inline std::uint8_t caseOf(const float v[4], float level) {
+  const float tl = v[0], tr = v[1], br = v[2], bl = v[3];
+  const int code = int(inside(tl, level)) | int(inside(tr, level)) << 1 |
+                   int(inside(br, level)) << 2 | int(inside(bl, level)) << 3;
+  if (code == 5 || code == 10) {
+    const float centre = (((tl + tr) + br) + bl) * 0.25f;
+    if (inside(centre, level)) return std::uint8_t(code + 16);
+  }
+  return std::uint8_t(code);
+}
+
+// The tracer of a window whose blurred rows are made band by band and not
+// kept: each band keeps only its crossed cells with their four corners (or,
+// where nearly every cell is crossed, its rows, which then take less room).
+// The walk between cells then reads those, so the loops are the ones
+// LoopTracer finds on the whole window.
+class BandedTracer {
+ public:
+  BandedTracer(std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top,
+               float level)
+      : width_(width),
+        left_(left),
+        top_(top),
+        level_(level),
+        cellWidth_(width - 1),
+        cellHeight_(height - 1) {}
+
+  bool run(const RowMaker& makeRows, const CancelToken& cancel,
+           std::vector<ColorLayers::PointLoop>& loops, ColorLayers::WorkerPool* pool) {
+    if (cellWidth_ < 1 || cellHeight_ < 1) return true;
+    if (cellWidth_ > std::int64_t(UINT32_MAX)) throw std::bad_alloc();
+    visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0);
+    bands_ = pool ? pool->bands(cellHeight_, cellWidth_)
+                  : std::vector<ColorLayers::RowBand>{{0, cellHeight_}};
+    cells_ = std::vector<Band>(bands_.size());
+    bandOfRow_.resize(std::size_t(cellHeight_));
+    for (std::size_t b = 0; b < bands_.size(); ++b)
+      for (std::int64_t r = bands_[b].first; r < bands_[b].last; ++r)
+        bandOfRow_[std::size_t(r)] = std::uint32_t(b);
+    std::atomic<bool> stopped = false;
+    const auto scan = [&](std::size_t b) {
+      if (!scanBand(b, makeRows, cancel)) stopped = true;
+    };
+    if (pool)
+      pool->forEach(bands_.size(), scan);
+    else
+      scan(0);
+    if (stopped) return false;
+
+    std::size_t polls = 0;
+    ColorLayers::PointLoop points;
+    for (std::size_t b = 0; b < bands_.size(); ++b) {
+      const Band& band = cells_[b];
+      std::size_t k = 0;
+      for (std::int64_t r = bands_[b].first; r < bands_[b].last; ++r) {
+        const std::size_t end = band.rowEnds[std::size_t(r - bands_[b].first)];
+        for (; k < end; ++k) {
+          const std::int64_t c = band.columns[k];
+          float v[4] = {};
+          corners(b, k, c, r, v);
+          const CellCase& cc = cases[caseOf(v, level_)];
+          for (int s = 0; s < cc.count; ++s) {
+            if (!markVisited(c, r, s)) continue;
+            if (cancel.isCancelledAt(polls++)) return false;
+            if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cancel, polls,
+                      points))
+              return false;
+            cleanLoop(points);
+            if (points.size() >= 3) loops.push_back(points);
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+ private:
+  struct Band {
+    std::vector<std::uint32_t> columns;  // crossed cells, row after row
+    std::vector<std::size_t> rowEnds;    // where each of the band's rows ends
+    std::vector<float> corners;          // four a crossed cell, when not dense
+    PlaneBuffer rows;                    // the band's grid rows, when dense
+  };
+
+  // Makes the band's grid rows (one more than its cell rows) and keeps its
+  // crossed cells.
+  bool scanBand(std::size_t b, const RowMaker& makeRows, const CancelToken& cancel) {
+    const std::int64_t first = bands_[b].first, last = bands_[b].last;
+    const std::int64_t rowCount = last - first + 1;
+    PlaneBuffer rows = PlaneBuffer::uninitialized(std::size_t(rowCount * width_));
+    std::vector<ColumnRange> ranges(static_cast<std::size_t>(rowCount));
+    if (!makeRows(first, last + 1, rows.data(), ranges.data())) return false;
+    Band& band = cells_[b];
+    band.rowEnds.reserve(std::size_t(last - first));
+    // Zeros are outside a level above 0: only cells touching a row's range
+    // can be crossed.
+    const bool sparse = level_ > 0;
+    for (std::int64_t r = first; r < last; ++r) {
+      if (cancel.isCancelled()) return false;
+      std::int64_t lo = 0, hi = cellWidth_;
+      if (sparse) {
+        const ColumnRange a = ranges[std::size_t(r - first)],
+                          c = ranges[std::size_t(r - first + 1)];
+        const ColumnRange both = a.empty() ? c
+                                 : c.empty()
+                                     ? a
+                                     : ColumnRange{std::min(a.lo, c.lo), std::max(a.hi, c.hi)};
+        lo = both.empty() ? 0 : std::max<std::int64_t>(0, both.lo - 1);
+        hi = both.empty() ? 0 : std::min(cellWidth_, both.hi);
+      }
+      const float* g = rows.data() + (r - first) * width_;
+      for (std::int64_t c = lo; c < hi; ++c) {
+        const float tl = g[c], tr = g[c + 1], br = g[c + width_ + 1], bl = g[c + width_];
+        const int code = int(inside(tl, level_)) | int(inside(tr, level_)) << 1 |
+                         int(inside(br, level_)) << 2 | int(inside(bl, level_)) << 3;
+        if (code == 0 || code == 15) continue;
+        band.columns.push_back(std::uint32_t(c));
+        band.corners.insert(band.corners.end(), {tl, tr, br, bl});
+      }
+      band.rowEnds.push_back(band.columns.size());
+    }
+    // Where most cells are crossed, the rows take less room than the corners.
+    if (band.corners.size() * sizeof(float) > rows.size() * sizeof(float)) {
+      band.corners = {};
+      band.rows = std::move(rows);
+    }
+    return true;
+  }
+
+  // The corners of crossed cell k of band b, at (c, r).
+  void corners(std::size_t b, std::size_t k, std::int64_t c, std::int64_t r, float v[4]) const {
+    const Band& band = cells_[b];
+    if (band.rows.data()) {
+      const float* g = band.rows.data() + (r - bands_[b].first) * width_;
+      v[0] = g[c], v[1] = g[c + 1], v[2] = g[c + width_ + 1], v[3] = g[c + width_];
+      return;
+    }
+    std::copy(band.corners.begin() + std::ptrdiff_t(4 * k),
+              band.corners.begin() + std::ptrdiff_t(4 * k + 4), v);
+  }
+
+  // The corners of cell (c, r); false when it is not crossed.
+  bool cornersAt(std::int64_t c, std::int64_t r, float v[4]) const {
+    const std::size_t b = bandOfRow_[std::size_t(r)];
+    const Band& band = cells_[b];
+    const std::size_t j = std::size_t(r - bands_[b].first);
+    const auto begin = band.columns.begin() + std::ptrdiff_t(j == 0 ? 0 : band.rowEnds[j - 1]);
+    const auto end = band.columns.begin() + std::ptrdiff_t(band.rowEnds[j]);
+    const auto at = std::lower_bound(begin, end, std::uint32_t(c));
+    if (at == end || *at != std::uint32_t(c)) return false;
+    corners(b, std::size_t(at - band.columns.begin()), c, r, v);
+    return true;
+  }
+
+  bool markVisited(std::int64_t c, std::int64_t r, int s) {
+    const std::size_t bit = std::size_t(2 * (r * cellWidth_ + c) + s);
+    std::uint64_t& word = visited_[bit / 64];
+    const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+    if (word & mask) return false;
+    word |= mask;
+    return true;
+  }
+
+  Vec point(std::int64_t c, std::int64_t r, Side side, const float v[4]) const {
+    switch (side) {
+      case top:
+        return {double(c + left_) + double(crossing(v[0], v[1], level_)), double(r + top_)};
+      case bottom:
+        return {double(c + left_) + double(crossing(v[3], v[2], level_)), double(r + 1 + top_)};
+      case left:
+        return {double(c + left_), double(r + top_) + double(crossing(v[0], v[3], level_))};
+      case right:
+        return {double(c + 1 + left_), double(r + top_) + double(crossing(v[1], v[2], level_))};
+    }
+    return {};
+  }
+
+  // LoopTracer's walk, reading the kept cells.
+  bool walk(std::int64_t c, std::int64_t r, Side startSide, Side side, const CancelToken& cancel,
+            std::size_t& polls, ColorLayers::PointLoop& points) {
+    const std::int64_t start = edgeID(c, r, width_, startSide);
+    float v[4] = {};
+    cornersAt(c, r, v);
+    points.clear();
+    points.push_back(point(c, r, startSide, v));
+    for (;;) {
+      if (cancel.isCancelledAt(polls++)) return false;
+      points.push_back(point(c, r, side, v));
+      std::int64_t nc = c, nr = r;
+      switch (side) {
+        case top:
+          --nr;
+          break;
+        case left:
+          --nc;
+          break;
+        case right:
+          ++nc;
+          break;
+        case bottom:
+          ++nr;
+          break;
+      }
+      if (nc < 0 || nr < 0 || nc >= cellWidth_ || nr >= cellHeight_) return true;
+      float next[4] = {};
+      if (!cornersAt(nc, nr, next)) return true;  // a cell nothing crosses
+      const Side entry = opposite(side);
+      const CellCase& cc = cases[caseOf(next, level_)];
+      int s = 0;
+      while (s < cc.count && cc.first[std::size_t(s)] != entry &&
+             cc.second[std::size_t(s)] != entry)
+        ++s;
+      if (s == cc.count || !markVisited(nc, nr, s)) return true;
+      c = nc;
+      r = nr;
+      std::copy(next, next + 4, v);
+      side =
+          cc.first[std::size_t(s)] == entry ? cc.second[std::size_t(s)] : cc.first[std::size_t(s)];
+      if (edgeID(c, r, width_, side) == start) return true;
+    }
+  }
+
+  const std::int64_t width_;
+  const std::int64_t left_;
+  const std::int64_t top_;
+  const float level_;
+  const std::int64_t cellWidth_;
+  const std::int64_t cellHeight_;
+  std::vector<ColorLayers::RowBand> bands_;
+  std::vector<Band> cells_;
+  std::vector<std::uint32_t> bandOfRow_;
+  std::vector<std::uint64_t> visited_;
+};
+
 }  // namespace
+
+bool traceBands(std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top,
+                float level, const RowMaker& makeRows, const CancelToken& cancel,
+                std::vector<ColorLayers::PointLoop>& loops, ColorLayers::WorkerPool* pool) {
+  return BandedTracer(width, height, left, top, level).run(makeRows, cancel, loops, pool);
+}
 
 bool traceWindow(const GridWindow& window, float level, const CancelToken& cancel,
                  std::vector<ColorLayers::PointLoop>& loops, ColorLayers::WorkerPool* pool) {

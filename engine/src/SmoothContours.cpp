@@ -127,6 +127,8 @@ class BandBlur {
     }
   }
 
+  // Writes window rows first ..< last into `blurred` (its first row is row
+  // `first`) and their non-zero columns into gridRanges (likewise).
   bool run(std::int64_t first, std::int64_t last, float* blurred, contour::ColumnRange* gridRanges,
            const CancelToken& cancel) {
     const WindowPlan& p = plan_;
@@ -137,10 +139,10 @@ class BandBlur {
       for (std::int64_t j = first; j < last; ++j) {
         if (cancel.isCancelled()) return false;
         const contour::ColumnRange written = upsampleAt(j, row);
-        float* out = blurred + j * ww;
+        float* out = blurred + (j - first) * ww;
         std::fill(out, out + ww, 0.0f);
         std::copy(row.begin() + written.lo, row.begin() + written.hi, out + written.lo);
-        gridRanges[j] = written;
+        gridRanges[j - first] = written;
       }
       return true;
     }
@@ -157,7 +159,8 @@ class BandBlur {
         band[std::size_t(k)] = outside ? nullptr : ring.data() + ringIndex(yy) * std::size_t(ww);
         bandRanges[std::size_t(k)] = outside ? contour::ColumnRange{} : ringRanges[ringIndex(yy)];
       }
-      gridRanges[y] = contour::blurColumn(band, bandRanges, blurred + y * ww, ww, taps);
+      gridRanges[y - first] =
+          contour::blurColumn(band, bandRanges, blurred + (y - first) * ww, ww, taps);
     };
     const std::int64_t from = std::max<std::int64_t>(0, first - radius);
     const std::int64_t to = std::min(wh, last + radius);
@@ -256,12 +259,14 @@ class BandBlur {
   contour::ColumnRange bottomRange_;
 };
 
-// Zero on the grid's outer rows and columns, so every outline closes.
-void clearGridBorder(float* g, const WindowPlan& p) {
+// Zero on the grid's outer rows and columns, so every outline closes; `g`
+// holds window rows first ..< last.
+void clearGridBorder(float* g, const WindowPlan& p, std::int64_t first, std::int64_t last) {
   const std::int64_t ww = p.ww, wh = p.wh;
-  if (p.rows.first == 0) std::fill(g, g + ww, 0.0f);
-  if (p.rows.last == p.gridHeight) std::fill(g + (wh - 1) * ww, g + wh * ww, 0.0f);
-  for (std::int64_t j = 0; j < wh; ++j) {
+  if (p.rows.first == 0 && first == 0) std::fill(g, g + ww, 0.0f);
+  if (p.rows.last == p.gridHeight && last == wh)
+    std::fill(g + (wh - 1 - first) * ww, g + (wh - first) * ww, 0.0f);
+  for (std::int64_t j = 0; j < last - first; ++j) {
     if (p.cols.first == 0) g[j * ww] = 0;
     if (p.cols.last == p.gridWidth) g[j * ww + ww - 1] = 0;
   }
@@ -298,23 +303,17 @@ bool smoothLoops(const PlaneView& plane, int width, int height, int scale, float
     p.pixelHi = p.xs[std::size_t(p.lastColumn - 1)].i1 + 1;
   }
 
-  PlaneBuffer blurred = PlaneBuffer::uninitialized(std::size_t(p.ww * p.wh));
-  std::vector<contour::ColumnRange> gridRanges(static_cast<std::size_t>(p.wh));
-  std::atomic<bool> stopped = false;
-  const auto blurBand = [&](const ColorLayers::RowBand& b) {
+  // Rows are made band by band as the tracer asks for them, and dropped once
+  // it has kept what it needs of them.
+  const contour::RowMaker makeRows = [&](std::int64_t first, std::int64_t last, float* rows,
+                                         contour::ColumnRange* ranges) {
     BandBlur band(plane, p, width, height, scale);
-    if (!band.run(b.first, b.last, blurred.data(), gridRanges.data(), cancel)) stopped = true;
+    if (!band.run(first, last, rows, ranges, cancel)) return false;
+    clearGridBorder(rows, p, first, last);
+    return true;
   };
-  if (pool)
-    pool->forEachBand(p.wh, p.ww, blurBand);
-  else
-    blurBand({0, p.wh});
-  if (stopped || cancel.isCancelled()) return false;
-  clearGridBorder(blurred.data(), p);
-
-  const contour::GridWindow window{blurred.data(), p.ww,         p.wh,
-                                   p.cols.first,   p.rows.first, gridRanges.data()};
-  return contour::traceWindow(window, level, cancel, loops, pool);
+  return contour::traceBands(p.ww, p.wh, p.cols.first, p.rows.first, level, makeRows, cancel, loops,
+                             pool);
 }
 
 std::vector<ColorLayers::PointLoop> extract(PlaneView view, int width, int height, int scale,

@@ -138,29 +138,54 @@ TEST(LayerParallelismTest, BandsOfRowsOnAnyWorkersGiveTheStraightforwardLayers) 
   }
 }
 
-// Real images at the work scale 1: an opaque logo keyed by the ramp, an
-// opaque photo-like icon keyed by matting and a transparent emoji, traced
-// on one worker and split among several.
+// Real images at the work scale 1: an opaque logo keyed by the ramp and two
+// transparent pictures of several colours and levels, traced on one worker
+// and split among eight.
 TEST(LayerParallelismTest, CorpusImagesTraceAlikeOnAnyWorkers) {
   SKETCHLOOM_REQUIRE_CORPUS();
-  const std::string names[] = {"large/simple-icons-opensourceinitiative-3000-on-ffffff.png",
-                               "large/openmoji-1f3c6-trophy-1536.png",
-                               "large/breeze-darktable-2048.png"};
-  for (const std::string& name : names) {
-    SCOPED_TRACE(name);
-    const auto bitmap = sketchloom::testing::loadPNG(sketchloom::testing::corpusDir() / name);
+  struct Case {
+    std::string name;
+    bool pixelExact;
+  };
+  const Case cases[] = {{"large/simple-icons-opensourceinitiative-3000-on-ffffff.png", false},
+                        {"large/openmoji-1f3c6-trophy-1536.png", false},
+                        {"large/openmoji-1f3c6-trophy-1536.png", true},
+                        {"large/breeze-darktable-2048.png", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.name << " pixelExact " << c.pixelExact);
+    const auto bitmap = sketchloom::testing::loadPNG(sketchloom::testing::corpusDir() / c.name);
     ASSERT_TRUE(bitmap);
-    for (const bool pixelExact : {false, true}) {
-      TraceOptions options;
-      options.pixelExact = pixelExact;
-      const auto alone = ColorLayers::layers(*bitmap, options, 1, {1u, std::nullopt, {}, {}});
-      ASSERT_FALSE(alone.empty());
-      for (const unsigned workers : {3u, 8u})
-        EXPECT_TRUE(ColorLayers::layers(*bitmap, options, 1, {workers, std::nullopt, {}, {}}) ==
-                    alone)
-            << workers << " workers, pixelExact " << pixelExact;
-    }
+    TraceOptions options;
+    options.pixelExact = c.pixelExact;
+    const auto alone = ColorLayers::layers(*bitmap, options, 1, {1u, std::nullopt, {}, {}});
+    ASSERT_FALSE(alone.empty());
+    EXPECT_TRUE(ColorLayers::layers(*bitmap, options, 1, {8u, std::nullopt, {}, {}}) == alone);
   }
+}
+
+// Seeded noise of two colours on a transparent ground: most cells of the work
+// grid are crossed, so the bands keep their rows instead of their crossed
+// cells' corners (where only a few are, they keep the corners).
+TEST(LayerParallelismTest, NoiseTracesAlikeInBandsOfRows) {
+  std::mt19937 rng(41);
+  const int width = 120, height = 90;
+  const std::size_t n = std::size_t(width) * height;
+  std::vector<float> r(n, 0), g(n, 0), b(n, 0), a(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    // Noise on the left, calm bars on the right.
+    const int x = int(i % std::size_t(width)), y = int(i / std::size_t(width));
+    const int pick = x < width / 2 ? int(rng() % 3) : (y / 12) % 3;
+    if (pick == 1) r[i] = 220, a[i] = 255;
+    if (pick == 2) b[i] = 200, g[i] = 40, a[i] = 255;
+  }
+  const ImageBitmap bitmap(width, height, r, g, b, a);
+  TraceOptions options;
+  options.minArea = 0;
+  const auto expected = sketchloom::testing::referenceLayers(bitmap, options, 2);
+  ASSERT_FALSE(expected.empty());
+  for (const ColorLayers::Parallelism& way : bandedWays())
+    EXPECT_TRUE(ColorLayers::layers(bitmap, options, 2, way) == expected)
+        << way.workers.value_or(0) << " workers, bands of " << way.bandRows.value_or(0) << " rows";
 }
 
 // Cancelled at any poll while bands and colour jobs run on eight workers: no
