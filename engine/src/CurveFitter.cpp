@@ -60,9 +60,11 @@ struct Evaluation {
 };
 
 // The least-squares cubic with the given end tangents for the parameters `u`,
-// and its worst interior point (the later one on ties).
+// and its worst interior point (the later one on ties). Leaves the curve's
+// point at each interior parameter in onCurve (element i for point first + i),
+// for the Newton step that may follow.
 Evaluation evaluate(std::span<const Vec> p, std::size_t first, std::size_t last,
-                    const std::vector<double>& u, Vec t1, Vec t2) {
+                    const std::vector<double>& u, Vec t1, Vec t2, Vec* onCurve) {
   const Vec m = p[first], n = p[last];
   const double chord = distance(n, m);
   double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
@@ -119,6 +121,8 @@ Evaluation evaluate(std::span<const Vec> p, std::size_t first, std::size_t last,
   std::size_t l = first + 1;
   for (; l + 1 < last; l += 2) {
     const LanePoint q = pointsOnCurve(e.curve, Lanes{u[l - first], u[l + 1 - first]});
+    onCurve[l - first] = {q.x[0], q.y[0]};
+    onCurve[l + 1 - first] = {q.x[1], q.y[1]};
     const LanePoint at = load(p, l);
     const Lanes dx = q.x - at.x, dy = q.y - at.y;
     const Lanes error = dx * dx + dy * dy;
@@ -126,7 +130,9 @@ Evaluation evaluate(std::span<const Vec> p, std::size_t first, std::size_t last,
     consider(error[1], l + 1);
   }
   for (; l < last; ++l) {
-    const Vec d = pointOnCurve(e.curve, u[l - first]) - p[l];
+    const Vec q = pointOnCurve(e.curve, u[l - first]);
+    onCurve[l - first] = q;
+    const Vec d = q - p[l];
     consider(dot(d, d), l);
   }
   return e;
@@ -158,7 +164,10 @@ void chordLengthsInto(std::span<const Vec> points, std::size_t first, std::size_
 // One Newton-Raphson step for every parameter, in place: each depends only on
 // its own point and the curve.
 void reparameterizeInPlace(std::span<const Vec> points, std::size_t first, std::span<double> u,
-                           const CubicBezier& c) {
+                           const CubicBezier& c, const Vec* onCurve = nullptr) {
+  // The points evaluate found for the interior parameters are the ones
+  // pointOnCurve gives again; the two ends are worked out here.
+  const auto known = [&](std::size_t i) { return onCurve && i >= 1 && i + 1 < u.size(); };
   // The curve's difference vectors do not depend on t; each is the same
   // expression, in the same order, as when it was written out per point.
   const Vec d10 = c.p1 - c.p0, d21 = c.p2 - c.p1, d32 = c.p3 - c.p2;
@@ -166,7 +175,9 @@ void reparameterizeInPlace(std::span<const Vec> points, std::size_t first, std::
   std::size_t i = 0;
   for (; i + 1 < u.size(); i += 2) {
     const Lanes t = {u[i], u[i + 1]}, mt = 1 - t;
-    const LanePoint q = pointsOnCurve(c, t);
+    const LanePoint q = known(i) && known(i + 1) ? LanePoint{Lanes{onCurve[i].x, onCurve[i + 1].x},
+                                                             Lanes{onCurve[i].y, onCurve[i + 1].y}}
+                                                 : pointsOnCurve(c, t);
     const Lanes q1x = (d10.x * (mt * mt) + d21.x * (2 * t * mt) + d32.x * (t * t)) * 3;
     const Lanes q1y = (d10.y * (mt * mt) + d21.y * (2 * t * mt) + d32.y * (t * t)) * 3;
     const Lanes q2x = (e0.x * mt + e1.x * t) * 6, q2y = (e0.y * mt + e1.y * t) * 6;
@@ -184,7 +195,7 @@ void reparameterizeInPlace(std::span<const Vec> points, std::size_t first, std::
   }
   for (; i < u.size(); ++i) {
     const double t = u[i], mt = 1 - t;
-    const Vec q = pointOnCurve(c, t);
+    const Vec q = known(i) ? onCurve[i] : pointOnCurve(c, t);
     const Vec q1 = (d10 * (mt * mt) + d21 * (2 * t * mt) + d32 * (t * t)) * 3;
     const Vec q2 = (e0 * mt + e1 * t) * 6;
     const Vec d = q - points[first + i];
@@ -226,7 +237,8 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
     Vec t1, t2;
   };
   std::vector<Stretch> pending{{first, last, tangent1, tangent2}};
-  std::vector<double> u;  // the stretch's parameters, reused from stretch to stretch
+  std::vector<double> u;     // the stretch's parameters, reused from stretch to stretch
+  std::vector<Vec> onCurve;  // the fitted curve's points at them
   while (!pending.empty()) {
     const Stretch s = pending.back();
     pending.pop_back();
@@ -244,13 +256,14 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
     }
 
     chordLengthsInto(points, s.first, s.last, u);
-    Evaluation e = evaluate(points, s.first, s.last, u, s.t1, s.t2);
+    onCurve.resize(u.size());
+    Evaluation e = evaluate(points, s.first, s.last, u, s.t1, s.t2, onCurve.data());
     bool accepted = e.maxError < allowed;
     if (!accepted && e.maxError < 4 * allowed) {
       for (int round = 0; round < 20 && !accepted; ++round) {
         if (cancel.isCancelled()) return false;
-        reparameterizeInPlace(points, s.first, u, e.curve);
-        e = evaluate(points, s.first, s.last, u, s.t1, s.t2);
+        reparameterizeInPlace(points, s.first, u, e.curve, onCurve.data());
+        e = evaluate(points, s.first, s.last, u, s.t1, s.t2, onCurve.data());
         accepted = e.maxError < allowed;
       }
     }
