@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include <QMetaObject>
+#include <QTimer>
 
 #include "model/AppModel.h"
 #include "model/TraceItem.h"
@@ -22,16 +22,15 @@ AppModel::ItemPointer findItem(const AppModel& model, const QUuid& id) {
 
 // Traces the image once the current operation has returned, with the
 // settings and selection of that moment. An image removed in between (an
-// undo, a quick delete) is left alone.
+// undo, a quick delete) is left alone. A zero timer rather than a posted
+// call: the window's repaint after a large insertion comes first, and the
+// event loop gets a turn between the two instead of doing both at once.
 void traceLater(AppModel& model, const QUuid& id) {
-  QMetaObject::invokeMethod(
-      &model,
-      [&model, id] {
-        const AppModel::ItemPointer item = findItem(model, id);
-        if (!item) return;
-        item->trace(model.effectiveSettings(*item).trace, model.selection().contains(id));
-      },
-      Qt::QueuedConnection);
+  QTimer::singleShot(0, &model, [&model, id] {
+    const AppModel::ItemPointer item = findItem(model, id);
+    if (!item) return;
+    item->trace(model.effectiveSettings(*item).trace, model.selection().contains(id));
+  });
 }
 
 }  // namespace
