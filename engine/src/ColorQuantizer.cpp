@@ -1,6 +1,8 @@
 #include "sketchloom/ColorQuantizer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "sketchloom/Palette.h"
 
@@ -30,10 +32,18 @@ ExactOutcome exactPalette(const Planes& planes, float cut, std::vector<Color3>& 
                           const CancelToken& cancel) {
   const std::size_t n = planes.alpha.size();
   ColorHistogram histogram(ColorKeyKind::exact);
+  // Runs of one colour keep its key: the rounding is the costly part.
+  Color3 previous{NAN, NAN, NAN};
+  std::uint32_t previousKey = 0;
   for (std::size_t i = 0; i < n; ++i) {
     if (cancel.isCancelledAt(i)) return ExactOutcome::cancelled;
     if (!(planes.alpha[i] >= cut)) continue;
-    histogram.add(planes.color(i));
+    const Color3 c = planes.color(i);
+    if (!(c.r == previous.r && c.g == previous.g && c.b == previous.b)) {
+      previous = c;
+      previousKey = exactColorKey(c);
+    }
+    histogram.add(previousKey, c);
     if (histogram.size() > kMaxExactColors) return ExactOutcome::tooManyColors;
   }
   const std::size_t maxColors =

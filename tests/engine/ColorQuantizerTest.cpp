@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -242,5 +245,40 @@ TEST(ColorQuantizerTest, CancelledQuantisingIsEmpty) {
       EXPECT_TRUE(c.pixels->quantize(true, c.colorCount, c.pixelExact, CancelToken::afterPolls(k))
                       .palette.empty())
           << k;
+  }
+}
+
+TEST(ColorQuantizerTest, ExactPaletteEqualsThePlainHistogramOnRandomPixels) {
+  // Runs of colours whose channels round alike (10.4 and 9.6, 0 and −0), so
+  // several colours share a key and its bucket's mean, at alphas round the cut.
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    std::mt19937 random(seed);
+    const auto between = [&](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    const float nearby[] = {10.4f, 9.6f, 0.0f, -0.0f, 200.5f, 200.49f, 255.0f};
+    Pixels p;
+    while (p.alpha.size() < 5000) {
+      const Color3 c{nearby[between(0, 6)], nearby[between(0, 6)], float(between(0, 3) * 60)};
+      p.add(c, std::size_t(between(1, 9)), float(between(0, 3) * 85));
+    }
+    const auto q = p.quantize(false, std::nullopt, true);
+    ASSERT_TRUE(q.exactColors);
+    // The palette read plainly: every qualifying pixel into the histogram.
+    const float cut = alphaCut(p.maxAlpha(), false);
+    const bool anyOpaque =
+        std::any_of(p.alpha.begin(), p.alpha.end(), [](float a) { return a >= 250; });
+    ColorHistogram histogram(ColorKeyKind::exact);
+    for (std::size_t i = 0; i < p.alpha.size(); ++i)
+      if (p.alpha[i] >= (anyOpaque ? 250.0f : cut))
+        histogram.add(Color3{p.red[i], p.green[i], p.blue[i]});
+    std::vector<Color3> expected;
+    for (const ColorBucket& bucket : sortedBuckets(histogram)) {
+      const Color3 mean = bucket.mean();
+      if (std::none_of(expected.begin(), expected.end(),
+                       [&](const Color3& c) { return squaredDistance(c, mean) == 0; }))
+        expected.push_back(mean);
+    }
+    EXPECT_EQ(q.palette, expected) << "seed " << seed;
   }
 }
