@@ -205,7 +205,14 @@ std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap, const 
   const auto red = bitmap.red();
   const auto green = bitmap.green();
   const auto blue = bitmap.blue();
-  std::vector<float> plane = newPlane(n);
+  // The bands fault the plane's pages in before it is filled with zeros.
+  std::vector<float> plane = reservePlane(n);
+  if (pool)
+    inBands(w, h, pool, [&](std::size_t first, std::size_t last) {
+      populatePages(plane.data() + first, (last - first) * sizeof(float));
+      return true;
+    });
+  plane.resize(n);
   float maxDistance = 0;
   std::size_t farCount = 0;
   float minFar = std::numeric_limits<float>::infinity();

@@ -24,6 +24,18 @@ void adviseHugePages(void* begin, std::size_t bytes) {
 #endif
 }
 
+void populatePages(void* begin, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  const std::uintptr_t page = 4096;
+  const auto first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
+  const auto last = (std::uintptr_t(begin) + bytes) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
+
 void returnFreedMemory() {
 #if defined(__GLIBC__)
   malloc_trim(0);

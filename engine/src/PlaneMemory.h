@@ -21,6 +21,12 @@ void adviseHugePages(void* begin, std::size_t bytes);
 // writing every value twice.
 std::vector<float> reservePlane(std::size_t n);
 
+// Faults in the whole pages inside [begin, begin + bytes) of a fresh
+// allocation, without writing it; several threads can do it for parts of one
+// plane, where the first writes would fault its pages one after the other.
+// Only advice: where the system cannot, nothing changes.
+void populatePages(void* begin, std::size_t bytes);
+
 // Gives the memory the allocator holds freed back to the system. Planes of a
 // few megabytes freed by the previous image's trace and measure stay in the
 // heap (the allocator's mmap threshold rises with every large block freed),
