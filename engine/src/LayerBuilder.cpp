@@ -30,7 +30,7 @@ namespace {
 
 // Planes and work grids of layers being outlined at the same time may hold
 // this much memory beyond the trace's own planes.
-constexpr std::size_t kOutlineMemoryBudget = std::size_t(96) << 20;
+constexpr std::size_t kOutlineMemoryBudget = std::size_t(160) << 20;
 
 // Below this many work-grid points (an image of up to about 362 × 362 at
 // scale 2) a trace runs on the caller's thread: a 256-pixel logo traces in a
@@ -44,9 +44,6 @@ constexpr std::size_t kParallelGridPoints = std::size_t(1) << 19;
 // earlier image left, and its own first touches cost little beside its
 // work. Smaller images keep the warm memory a batch of them reuses.
 constexpr std::size_t kTrimPixels = std::size_t(1) << 22;
-
-// Pixels of a colour whose plane values one piece of work copies.
-constexpr std::size_t kPiecePixels = std::size_t(1) << 16;
 
 // Loop points fitted in one piece of work on one thread.
 constexpr std::size_t kFitPoints = 4096;
@@ -89,13 +86,15 @@ struct ColorExtent {
 };
 
 // The memory one colour's job holds while it waits and runs: its level
-// planes (the colour plane becomes them) and the work grid of the window
-// round its pixels.
+// planes (the colour plane becomes them) and the bands of the work grid of
+// the window round its pixels.
 std::size_t colorBytes(const PlaneBounds& b, std::size_t levels, int scale) {
   const std::size_t s = std::size_t(scale);
   const std::size_t bw = std::size_t(b.x1 - b.x0), bh = std::size_t(b.y1 - b.y0);
   const std::size_t w = bw * s + 16, h = bh * s + 16;
-  return bw * bh * sizeof(float) * std::max<std::size_t>(levels, 1) + w * h * sizeof(float);
+  // The work grid is made in bands; those in flight hold about a quarter of
+  // it at a time.
+  return bw * bh * sizeof(float) * std::max<std::size_t>(levels, 1) + w * h * sizeof(float) / 4;
 }
 
 // One level of a colour once split and outlined.
@@ -278,11 +277,21 @@ class Builder {
       });
       return plane;
     }
-    BoxPlane plane = zeroBoxPlane(bounds);
-    const std::size_t pieces = std::max<std::size_t>(1, own.size() / kPiecePixels);
-    pool_.forEach(pieces, [&](std::size_t k) {
-      const std::size_t first = own.size() * k / pieces, last = own.size() * (k + 1) / pieces;
-      for (std::size_t i = first; i < last; ++i) plane.at(own[i], width_) = alpha[own[i]];
+    // Each band of the box's rows is zeroed and takes its share of the
+    // colour's pixels (ascending, so a band's share is one run of them).
+    BoxPlane plane{bounds, PlaneBuffer::uninitialized(std::size_t(bounds.x1 - bounds.x0) *
+                                                      std::size_t(bounds.y1 - bounds.y0))};
+    const std::int64_t bw = plane.boxWidth();
+    pool_.forEachBand(plane.boxHeight(), bw, [&](const RowBand& band) {
+      std::fill(plane.values.data() + band.first * bw, plane.values.data() + band.last * bw, 0.0f);
+      const auto rowStart = [&](std::int64_t y) {
+        return std::uint32_t(std::size_t(bounds.y0 + y) * std::size_t(width_));
+      };
+      const auto first = std::lower_bound(own.begin(), own.end(), rowStart(band.first));
+      const auto last = band.last == plane.boxHeight()
+                            ? own.end()
+                            : std::lower_bound(first, own.end(), rowStart(band.last));
+      for (auto p = first; p != last; ++p) plane.at(*p, width_) = alpha[*p];
     });
     return plane;
   }
