@@ -46,28 +46,31 @@ class PixelOutliner {
 
   bool run(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
     // Every cell is written below, the rim as outside: no clearing first.
-    const std::size_t size = std::size_t(mw_ * mh_);
+    // The sizes and the level are copied to locals: byte stores may alias
+    // any member, which would have them read again for every cell.
+    const std::int64_t mw = mw_, mh = mh_;
+    const float level = level_;
+    const std::size_t size = std::size_t(mw * mh);
     cells_.reset(new std::uint8_t[size]);
-    std::fill(cells_.get(), cells_.get() + mw_, std::uint8_t(0));
-    std::fill(cells_.get() + (size - std::size_t(mw_)), cells_.get() + size, std::uint8_t(0));
-    for (std::int64_t my = 1; my + 1 < mh_; ++my) {
+    std::fill(cells_.get(), cells_.get() + mw, std::uint8_t(0));
+    std::fill(cells_.get() + (size - std::size_t(mw)), cells_.get() + size, std::uint8_t(0));
+    for (std::int64_t my = 1; my + 1 < mh; ++my) {
       if (cancel.isCancelled()) return false;
       const float* row = origin_ + (my - 1) * stride_;
-      std::uint8_t* cells = cells_.get() + my * mw_;
+      std::uint8_t* cells = cells_.get() + my * mw;
       cells[0] = 0;
-      cells[mw_ - 1] = 0;
-      for (std::int64_t mx = 1; mx + 1 < mw_; ++mx)
-        cells[mx] = row[mx - 1] >= level_ ? insideBit : 0;
+      cells[mw - 1] = 0;
+      for (std::int64_t mx = 1; mx + 1 < mw; ++mx) cells[mx] = row[mx - 1] >= level ? insideBit : 0;
     }
 
     std::size_t polls = 0;
     std::vector<Vec> corners;
-    for (std::int64_t my = 1; my + 1 < mh_; ++my) {
-      const std::uint8_t* cells = cells_.get() + my * mw_;
-      for (std::int64_t mx = 1; mx + 1 < mw_; ++mx) {
+    for (std::int64_t my = 1; my + 1 < mh; ++my) {
+      const std::uint8_t* cells = cells_.get() + my * mw;
+      for (std::int64_t mx = 1; mx + 1 < mw; ++mx) {
         // A colour's box is mostly other colours' pixels: pass over eight
         // empty cells at a time.
-        if (mx + 9 <= mw_) {
+        if (mx + 9 <= mw) {
           std::uint64_t eight;
           std::memcpy(&eight, cells + mx, sizeof eight);
           if (eight == 0) {
@@ -77,7 +80,7 @@ class PixelOutliner {
         }
         if (!(cells[mx] & insideBit)) continue;
         // Inside on all four sides: no edge to start from.
-        if ((cells[mx - 1] & cells[mx + 1] & cells[mx - mw_] & cells[mx + mw_] & insideBit) != 0)
+        if ((cells[mx - 1] & cells[mx + 1] & cells[mx - mw] & cells[mx + mw] & insideBit) != 0)
           continue;
         for (int side = 0; side < 4; ++side) {
           if (!isEdge(mx, my, side) || (cell(mx, my) & visitedBit(side))) continue;
