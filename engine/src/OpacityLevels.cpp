@@ -232,6 +232,37 @@ std::optional<std::vector<LevelPlane>> levelPlanes(std::vector<float> plane, Pix
   return result;
 }
 
+namespace {
+
+// Where image pixel indices, taken in ascending order, lie among a box
+// plane's values: BoxPlane::at's place, with a division only when a pixel
+// starts a later row.
+class BoxOffsets {
+ public:
+  BoxOffsets(const PlaneBounds& box, std::int64_t boxWidth, int width)
+      : box_(box), boxWidth_(boxWidth), width_(std::uint64_t(width)) {}
+
+  std::int64_t operator()(std::uint32_t p) {
+    if (p >= nextRow_) {
+      const std::uint64_t y = p / width_;
+      rowStart_ = y * width_;
+      nextRow_ = rowStart_ + width_;
+      rowOffset_ = (std::int64_t(y) - box_.y0) * boxWidth_ - box_.x0;
+    }
+    return rowOffset_ + std::int64_t(p - rowStart_);
+  }
+
+ private:
+  PlaneBounds box_;
+  std::int64_t boxWidth_;
+  std::uint64_t width_;
+  std::uint64_t rowStart_ = 0;
+  std::uint64_t nextRow_ = 0;
+  std::int64_t rowOffset_ = 0;
+};
+
+}  // namespace
+
 std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
                                                  std::span<const std::uint32_t> pixels,
                                                  std::span<const float> alpha, int width,
@@ -242,19 +273,21 @@ std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
   // Pixels in ascending order, like the whole-image pass: the 64-bit sums
   // add the same terms in the same order.
   std::vector<double> sums(levels.size(), 0.0);
+  BoxOffsets offsetOf(plane.box, plane.boxWidth(), width);
   if (levels.size() == 1) {
     const float level = levels[0];
     BoxLevel& only = result[0];
+    float* values = plane.values.data();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       if (cancel.isCancelledAt(i)) return std::nullopt;
       const std::uint32_t p = pixels[i];
       const float v = alpha[p];
       if (!(v > 0)) {
-        plane.at(p, width) = 0;
+        values[offsetOf(p)] = 0;
         continue;
       }
       const float coverage = std::min(v / level, 1.0f);
-      plane.at(p, width) = coverage;
+      values[offsetOf(p)] = coverage;
       sums[0] += double(coverage);
       if (coverage > 0.5f) ++only.solidCount;
     }
@@ -269,7 +302,7 @@ std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
       if (!(v > 0)) continue;
       const std::size_t nearest = nearestLevel(v, levels);
       const float coverage = std::min(v / levels[nearest], 1.0f);
-      result[nearest].coverage.at(p, width) = coverage;
+      result[nearest].coverage.values.data()[offsetOf(p)] = coverage;
       sums[nearest] += double(coverage);
       if (coverage > 0.5f) ++result[nearest].solidCount;
     }
