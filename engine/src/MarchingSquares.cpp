@@ -283,6 +283,9 @@ inline std::uint8_t caseOf(const float v[4], float level) {
   return std::uint8_t(code);
 }
 
+// The grid values a band of the banded tracer holds at most while it runs.
+constexpr std::int64_t kKeptBandValues = std::int64_t(1) << 17;
+
 // The tracer of a window whose blurred rows are made band by band and not
 // kept: each band keeps only its crossed cells with their four corners (or,
 // where nearly every cell is crossed, its rows, which then take less room).
@@ -304,8 +307,15 @@ class BandedTracer {
     if (cellWidth_ < 1 || cellHeight_ < 1) return true;
     if (cellWidth_ > std::int64_t(UINT32_MAX)) throw std::bad_alloc();
     visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0);
-    bands_ = pool ? pool->bands(cellHeight_, cellWidth_)
-                  : std::vector<ColorLayers::RowBand>{{0, cellHeight_}};
+    // Bands of at most kKeptBandValues grid values: only those running at
+    // once hold their rows.
+    if (pool) {
+      bands_ = pool->bands(cellHeight_, cellWidth_, kKeptBandValues);
+    } else {
+      const std::int64_t height = std::max<std::int64_t>(1, kKeptBandValues / width_);
+      for (std::int64_t first = 0; first < cellHeight_; first += height)
+        bands_.push_back({first, std::min(cellHeight_, first + height)});
+    }
     cells_ = std::vector<Band>(bands_.size());
     bandOfRow_.resize(std::size_t(cellHeight_));
     for (std::size_t b = 0; b < bands_.size(); ++b)
@@ -315,10 +325,11 @@ class BandedTracer {
     const auto scan = [&](std::size_t b) {
       if (!scanBand(b, makeRows, cancel)) stopped = true;
     };
-    if (pool)
+    if (pool) {
       pool->forEach(bands_.size(), scan);
-    else
-      scan(0);
+    } else {
+      for (std::size_t b = 0; b < bands_.size() && !stopped; ++b) scan(b);
+    }
     if (stopped) return false;
 
     std::size_t polls = 0;

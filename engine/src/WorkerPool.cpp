@@ -119,7 +119,8 @@ void WorkerPool::work() {
   }
 }
 
-std::vector<RowBand> WorkerPool::bands(std::int64_t rows, std::int64_t rowLength) const {
+std::vector<RowBand> WorkerPool::bands(std::int64_t rows, std::int64_t rowLength,
+                                       std::int64_t mostValues) const {
   if (rows <= 0) return {};
   std::int64_t height = rows;
   if (bandRows_) {
@@ -131,6 +132,9 @@ std::vector<RowBand> WorkerPool::bands(std::int64_t rows, std::int64_t rowLength
         std::min<std::int64_t>(byValues, kBandsPerThread * (std::int64_t(limit_) + 1));
     height = (rows + count - 1) / count;
   }
+  if (mostValues > 0 && !bandRows_)
+    height = std::min(height,
+                      std::max<std::int64_t>(1, mostValues / std::max<std::int64_t>(rowLength, 1)));
   std::vector<RowBand> out;
   for (std::int64_t first = 0; first < rows; first += height)
     out.push_back({first, std::min(rows, first + height)});

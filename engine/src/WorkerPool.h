@@ -50,8 +50,11 @@ class WorkerPool {
   bool post(std::function<void()> task);
 
   // The bands a pass over `rows` rows of `rowLength` values each is split
-  // into: one when the pool has no worker or the plane is small.
-  std::vector<RowBand> bands(std::int64_t rows, std::int64_t rowLength) const;
+  // into: one when the pool has no worker or the plane is small. With
+  // `mostValues`, no band holds more values than that (a pass that keeps
+  // each band's rows while it runs holds only as many as run at once).
+  std::vector<RowBand> bands(std::int64_t rows, std::int64_t rowLength,
+                             std::int64_t mostValues = 0) const;
 
   // Runs body(band) over the bands of `rows` rows in parallel.
   void forEachBand(std::int64_t rows, std::int64_t rowLength,
