@@ -25,6 +25,10 @@ constexpr std::size_t kPooledBytes = std::size_t(256) << 10;
 constexpr std::size_t kKeptBytes = std::size_t(192) << 20;
 constexpr std::size_t kIdleKeptBytes = std::size_t(32) << 20;
 
+// A request of this size or more that the store cannot serve drops every
+// kept block (all smaller than it): a plane of an image of 2 M pixels or more.
+constexpr std::size_t kDropOnMissBytes = std::size_t(8) << 20;
+
 struct Block {
   float* data;
   std::size_t capacity;  // in floats
@@ -47,8 +51,10 @@ class Store {
     for (const Block& b : free_) release(b);
   }
 
-  // The smallest kept block of at least `count` values. On a miss the blocks
-  // too small for it go: they belong to a smaller image than the one at hand.
+  // The smallest kept block of at least `count` values. On a miss for a
+  // large plane the blocks too small for it go: they belong to a smaller image
+  // than the one at hand, which needs the room. A small request leaves them:
+  // traces of small images running side by side take turns at them.
   bool take(std::size_t count, Block& out) {
     std::vector<Block> dropped;
     {
@@ -63,6 +69,7 @@ class Store {
         free_.erase(best);
         return true;
       }
+      if (count * sizeof(float) < kDropOnMissBytes) return false;
       dropped.swap(free_);
       kept_ = 0;
     }
