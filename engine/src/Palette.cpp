@@ -121,9 +121,19 @@ struct DistinctColors {
 
 class DistinctCollector {
  public:
+  // Beyond this many distinct colours the samples are mostly distinct anyway:
+  // rounds over them would save little, and the table would grow with the
+  // image (a photograph streamed pixel by pixel).
+  static constexpr std::size_t kMaxColors = std::size_t(1) << 16;
+
   DistinctCollector() : slots_(1024, 0) {}
 
+  // True once there are too many distinct colours; later colours are then
+  // not collected.
+  bool full() const { return full_; }
+
   void add(const Color3& c) {
+    if (full_) return;
     ++out_.total;
     if (!out_.colors.empty() && sameBits(c, out_.colors[last_])) {
       ++out_.counts[last_];
@@ -133,6 +143,12 @@ class DistinctCollector {
     for (std::size_t slot = hash(c) & mask;; slot = (slot + 1) & mask) {
       const std::uint32_t held = slots_[slot];
       if (held == 0) {
+        if (out_.colors.size() >= kMaxColors) {
+          full_ = true;
+          out_ = {};
+          slots_ = {};
+          return;
+        }
         last_ = out_.colors.size();
         out_.colors.push_back(c);
         out_.counts.push_back(1);
@@ -172,6 +188,7 @@ class DistinctCollector {
   std::vector<std::uint32_t> slots_;  // colour index + 1, 0 when free
   DistinctColors out_;
   std::size_t last_ = 0;
+  bool full_ = false;
 };
 
 // Whether every sum of sample channels k-means forms is exact in 64-bit, in
@@ -264,9 +281,9 @@ bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToke
   if (iterations > 1) {
     DistinctCollector collector;
     if (!samples.forEach(cancel, [&](const Color3& c) { collector.add(c); })) return false;
-    distinct = collector.take();
+    if (!collector.full()) distinct = collector.take();
   }
-  const bool exact = iterations > 1 && sumsAreExact(distinct);
+  const bool exact = iterations > 1 && !distinct.colors.empty() && sumsAreExact(distinct);
   const ChannelColumns columns(exact ? distinct.colors : std::vector<Color3>{});
   std::vector<ColorSum> sums(seeds.size());
   std::vector<std::int64_t> counts(seeds.size());

@@ -317,3 +317,13 @@ TEST(PaletteTest, KMeansEqualsTheStraightforwardRoundsOnCorpusImages) {
     }
   }
 }
+
+TEST(PaletteTest, KMeansOverMoreDistinctColoursThanItCollectsEqualsTheStraightforwardRounds) {
+  // 70 000 samples, nearly all distinct: k-means goes sample by sample.
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> level(0, 255);
+  std::vector<Color3> samples;
+  for (int i = 0; i < 70000; ++i) samples.push_back({level(random), level(random), level(random)});
+  const std::vector<Color3> seeds{samples[0], samples[100], samples[2000], samples[30000]};
+  expectReferenceKMeans(samples, seeds, "many distinct colours");
+}
