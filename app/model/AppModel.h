@@ -404,6 +404,9 @@ class AppModel : public QObject {
   void restoreItems(std::vector<RemovedEntry> entries, const QSet<QUuid>& selection,
                     const QString& actionName);
   void clearImages();
+  // Forgets every batch of `addImages` still being decoded: none of its
+  // files is added, remembered as recent or reported.
+  void dropImagesInFlight();
   bool containsItem(const QUuid& id) const;
 
   // Edit > Paste: file URLs are added as files, else image data becomes a

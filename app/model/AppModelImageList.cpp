@@ -75,6 +75,8 @@ void AppModel::removeItems(const QSet<QUuid>& ids, std::optional<QString> action
   for (const ItemPointer& item : items_)
     if (!ids.contains(item->id())) remaining.push_back(item);
   setItems(std::move(remaining));
+  // An empty list is a cleared one: images still on their way in go too.
+  if (items_.empty()) dropImagesInFlight();
 
   QSet<QUuid> selection = selection_;
   for (const QUuid& id : ids) selection.remove(id);
@@ -133,6 +135,7 @@ void AppModel::clearImages() {
   QSet<QUuid> ids;
   for (const ItemPointer& item : items_) ids.insert(item->id());
   removeItems(ids, QStringLiteral("Clear Images"));
+  dropImagesInFlight();
 }
 
 }  // namespace sketchloom

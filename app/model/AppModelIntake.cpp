@@ -6,6 +6,7 @@
 // window for well over a second.
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include <QCollator>
@@ -140,6 +141,9 @@ struct AppModel::IntakeBatch {
   };
   std::vector<Candidate> candidates;
   std::size_t undecoded = 0;
+  // Set when the list is cleared before the batch arrived: its decodes that
+  // have not begun are skipped, and what comes back is thrown away.
+  std::atomic<bool> dropped = false;
 };
 
 void AppModel::addImages(const QList<QUrl>& urls) {
@@ -173,7 +177,8 @@ void AppModel::addImages(const QList<QUrl>& urls) {
       // An exception leaving a pool thread would end the whole program; a
       // file too large for the memory left is reported as unreadable.
       try {
-        if (!stop.stop_requested() && !file.isEmpty()) decoded = ImageDecoder::decodeFile(file);
+        if (!stop.stop_requested() && !batch->dropped && !file.isEmpty())
+          decoded = ImageDecoder::decodeFile(file);
       } catch (const std::bad_alloc&) {
         decoded.reset();
       }
@@ -188,6 +193,7 @@ void AppModel::addImages(const QList<QUrl>& urls) {
 
 void AppModel::takeDecodedImage(const std::shared_ptr<IntakeBatch>& batch, std::size_t index,
                                 std::optional<DecodedImage> decoded) {
+  if (batch->dropped) return;
   batch->candidates[index].decoded = std::move(decoded);
   --batch->undecoded;
   finishDecodedBatches();
@@ -207,6 +213,19 @@ void AppModel::finishDecodedBatches() {
     }
   }
   setIsAddingImages(!intakeBatches_.empty());
+}
+
+void AppModel::dropImagesInFlight() {
+  // Before decoding moved off the GUI thread, images added before a clear
+  // were in the list and went with it; a batch still on its way must not
+  // arrive after the clear instead.
+  for (const std::shared_ptr<IntakeBatch>& batch : intakeBatches_) {
+    batch->dropped = true;
+    for (const IntakeBatch::Candidate& candidate : batch->candidates)
+      pathsInFlight_.remove(candidate.path);
+  }
+  intakeBatches_.clear();
+  setIsAddingImages(false);
 }
 
 void AppModel::finishBatch(IntakeBatch& batch) {
