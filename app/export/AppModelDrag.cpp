@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
@@ -44,8 +46,16 @@ std::optional<QString> writeDragFile(const DragContent& content, const QString& 
   return QFile::decodeName(outcome.written->c_str());
 }
 
-void removeFolderOf(const QString& path) {
-  QDir(QFileInfo(path).absolutePath()).removeRecursively();
+// File work stays off the GUI thread: a folder removed there stalled the
+// window while sixty images traced. `then` runs on the GUI thread once the
+// folder is gone, so whoever waits for a preparation sees its clean-up done.
+void removeFolderOf(const QString& path, std::function<void()> then) {
+  runInBackground(
+      [path, then = std::move(then)]() mutable {
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        if (then) postToGuiThread(std::move(then));
+      },
+      preparationPriority);
 }
 
 std::optional<PreparedDrag> preparedDragOf(const TraceItem& item) {
@@ -126,16 +136,20 @@ std::stop_source AppModel::prepareDragFile(TraceItem& item,
         postToGuiThread([model, guard, path, key, stop, finished = std::move(finished)] {
           const bool current = model && guard && !stop.stop_requested() && path &&
                                model->dragPreparationKey(*guard) == key;
+          std::optional<QString> clutter;
           if (current) {
             // A file nobody was handed is only clutter once a newer one
             // replaces it; one a drop target got stays until the next launch.
             const auto old = preparedDragOf(*guard);
-            if (old && !old->handedOut) removeFolderOf(old->path);
+            if (old && !old->handedOut) clutter = old->path;
             guard->setPreparedDrag(QVariant::fromValue(PreparedDrag{key, *path, false}));
           } else if (path) {
-            removeFolderOf(*path);  // never recorded, so never offered
+            clutter = *path;  // never recorded, so never offered
           }
-          if (finished) finished();
+          if (clutter)
+            removeFolderOf(*clutter, std::move(finished));
+          else if (finished)
+            finished();
         });
       },
       preparationPriority);

@@ -17,11 +17,20 @@ void postToGuiThread(Function&& function) {
                             Qt::QueuedConnection);
 }
 
-// Runs plain-value work on the shared pool. Work that may wait behind the
+// The pool of the window's own background work (thumbnails, SVG text, files
+// written for a drag, copy or export). Not Qt's global pool: Qt splits large
+// fills and image conversions of a paint over that one and waits for the
+// pieces on the GUI thread, so any long job queued there stalls the window.
+inline QThreadPool& backgroundPool() {
+  static QThreadPool pool;
+  return pool;
+}
+
+// Runs plain-value work on the background pool. Work that may wait behind the
 // user's own requests (files prepared ahead) passes a lower priority.
 template <class Function>
 void runInBackground(Function&& function, int priority = 0) {
-  QThreadPool::globalInstance()->start(std::forward<Function>(function), priority);
+  backgroundPool().start(std::forward<Function>(function), priority);
 }
 
 }  // namespace sketchloom

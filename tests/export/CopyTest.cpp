@@ -6,6 +6,7 @@
 
 #include "ExportFixtures.h"
 #include "export/ExportRendering.h"
+#include "model/GuiThread.h"
 
 using namespace sketchloom;
 using namespace sketchloom::testing;
@@ -31,7 +32,7 @@ QByteArray bytesOf(const Bytes& bytes) {
 
 // Lets every render finish and its answer arrive.
 void settle() {
-  QThreadPool::globalInstance()->waitForDone();
+  backgroundPool().waitForDone();
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
 }

@@ -6,6 +6,7 @@
 #include "../model/SignalCounter.h"
 #include "ExportFixture.h"
 #include "export/ExportRendering.h"
+#include "model/GuiThread.h"
 
 namespace sketchloom {
 namespace {
@@ -21,7 +22,7 @@ class ExportEntryTest : public testing::ExportTest {
  protected:
   // Waits for every render under way to arrive (or be dropped).
   void settleRenders() {
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::processEvents();
   }
 

@@ -22,6 +22,7 @@
 #include "../model/IniFile.h"
 #include "export/ExportBatchWriter.h"
 #include "model/AppModel.h"
+#include "model/GuiThread.h"
 #include "model/TraceItem.h"
 
 namespace sketchloom::testing {
@@ -76,7 +77,7 @@ class ExportTest : public ::testing::Test {
   ~ExportTest() override {
     // Nothing in flight may outlive the test's folders.
     ExportBatchWriter::shared().waitForDone();
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     QCoreApplication::processEvents();
   }
 
@@ -110,7 +111,7 @@ class ExportTest : public ::testing::Test {
   bool settle(const std::function<bool()>& done) {
     return processEventsUntil([&] {
       ExportBatchWriter::shared().waitForDone();
-      QThreadPool::globalInstance()->waitForDone();
+      backgroundPool().waitForDone();
       QCoreApplication::processEvents();
       return done();
     });

@@ -14,6 +14,7 @@
 
 #include "ModelFixture.h"
 #include "export/DragFolder.h"
+#include "model/GuiThread.h"
 
 namespace sketchloom::testing {
 
@@ -67,7 +68,7 @@ class ImageListFixture : public ModelFixture {
   // Lets every background job finish and its answer arrive.
   static void settle() {
     for (int round = 0; round < 3; ++round) {
-      QThreadPool::globalInstance()->waitForDone();
+      backgroundPool().waitForDone();
       QCoreApplication::processEvents();
     }
   }
