@@ -8,6 +8,7 @@
 
 #include "commands/AppCommands.h"
 #include "model/AppModel.h"
+#include "model/SettingsFileWriter.h"
 #include "views/AppDelegate.h"
 #include "views/ContentView.h"
 #include "views/FileDialogs.h"
@@ -18,6 +19,7 @@ SketchloomApp::SketchloomApp(std::unique_ptr<QSettings> settings,
                              std::unique_ptr<FileDialogs> dialogs, QObject* parent)
     : QObject(parent),
       settings_(std::move(settings)),
+      settingsWriter_(std::make_unique<SettingsFileWriter>(*settings_)),
       delegate_(std::make_unique<AppDelegate>()),
       model_(std::make_unique<AppModel>(*settings_)),
       window_(std::make_unique<ContentView>(*model_, std::move(dialogs))) {

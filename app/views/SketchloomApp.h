@@ -15,6 +15,7 @@ class AppCommands;
 class AppDelegate;
 class AppModel;
 class ContentView;
+class SettingsFileWriter;
 
 // The application: the one model of the run on its settings store, the
 // delegate that hands files to it, and the main window with its menu bar
@@ -46,6 +47,8 @@ class SketchloomApp : public QObject {
 
  private:
   std::unique_ptr<QSettings> settings_;
+  // Goes before the store, which then writes what is left on its own.
+  std::unique_ptr<SettingsFileWriter> settingsWriter_;
   std::unique_ptr<AppDelegate> delegate_;
   std::unique_ptr<AppModel> model_;
   std::unique_ptr<ContentView> window_;
