@@ -84,15 +84,25 @@ std::vector<float> chooseLevels(const Histogram& h, int maxLevels, int& budget, 
                                 bool haloPossible, InteriorFaint interiorFaint) {
   // Well-populated bins, most populous first; at equal counts the more opaque.
   const std::size_t minBin = leastCount(h.binnedCount);
-  std::vector<int> candidates;
+  // Sixteen bins at most, sorted in place: an insertion sort keeps bins of
+  // equal count in their order, as a stable sort does, and a small trace of
+  // many colours allocates nothing for it.
+  std::array<int, kBins> candidates{};
+  std::size_t candidateCount = 0;
   for (int bin = kBins - 1; bin >= 0; --bin)
-    if (h.count[bin] >= minBin) candidates.push_back(bin);
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [&](int a, int b) { return h.count[a] > h.count[b]; });
+    if (h.count[bin] >= minBin) candidates[candidateCount++] = bin;
+  for (std::size_t i = 1; i < candidateCount; ++i) {
+    const int bin = candidates[i];
+    std::size_t j = i;
+    for (; j > 0 && h.count[bin] > h.count[candidates[j - 1]]; --j)
+      candidates[j] = candidates[j - 1];
+    candidates[j] = bin;
+  }
 
   const float separation = maxLevels >= 5 ? 24 : 48;
   std::vector<float> levels;
-  for (const int bin : candidates) {
+  for (std::size_t k = 0; k < candidateCount; ++k) {
+    const int bin = candidates[k];
     if (levels.size() >= std::size_t(std::max(maxLevels, 0))) break;
     const float m = h.maximum[bin];
     const bool distinct = std::all_of(levels.begin(), levels.end(),
