@@ -1,6 +1,7 @@
 #include "WorkerPool.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -43,6 +44,8 @@ void WorkerPool::startWorkers(std::size_t wanted) {
       ++idle_;  // counts as idle until it has looked for work
     } catch (const std::system_error&) {
       limit_ = unsigned(threads_.size());  // the system has no more to give
+    } catch (const std::bad_alloc&) {
+      limit_ = unsigned(threads_.size());  // nor room for another thread's entry
     }
   }
 }
@@ -71,8 +74,9 @@ void WorkerPool::forEach(std::size_t count, const std::function<void(std::size_t
   group.body = &body;
   group.count = count;
   std::unique_lock lock(mutex_);
-  groups_.push_back(&group);
   startWorkers(count - 1);
+  // Listed last: nothing after it throws, so no worker can find it gone.
+  groups_.push_back(&group);
   changed_.notify_all();
   while (group.next < group.count) {
     const std::size_t index = group.next++;

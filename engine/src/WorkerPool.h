@@ -6,6 +6,7 @@
 // computes every value it writes exactly as the whole pass would, so how
 // the rows were shared never shows in a result.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -74,7 +75,7 @@ class WorkerPool {
   void startWorkers(std::size_t wanted);
   void runClaimed(Group& group, std::size_t index, std::unique_lock<std::mutex>& lock);
 
-  unsigned limit_;
+  std::atomic<unsigned> limit_;  // lowered when no more threads can be had
   ThreadStarter startThread_;
   std::optional<std::size_t> bandRows_;
   std::vector<std::thread> threads_;
