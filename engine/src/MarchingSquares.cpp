@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "ContourGrid.h"
@@ -48,6 +49,31 @@ constexpr std::array<CellCase, 32> makeCases() {
 constexpr std::array<CellCase, 32> cases = makeCases();
 
 inline bool inside(float v, float level) { return v >= level; }  // NaN is outside
+
+// Four cells side by side: lane i is the cell whose top-left point is at
+// row[i]. A lane is all ones when the level crosses the cell, that is when its
+// four corners are neither all inside nor all outside; only the comparisons
+// are made, in vectors, so the cells found are those the one-cell test finds.
+using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
+using Mask4 = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+
+inline Floats4 load4(const float* p) {
+  Floats4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline Mask4 crossed4(const float* row, const float* below, float level) {
+  const Mask4 tl = load4(row) >= level, tr = load4(row + 1) >= level;
+  const Mask4 bl = load4(below) >= level, br = load4(below + 1) >= level;
+  return (tl | tr | bl | br) & ~(tl & tr & bl & br);
+}
+
+inline bool anyLane(Mask4 m) {
+  std::uint64_t half[2];
+  std::memcpy(half, &m, sizeof half);
+  return (half[0] | half[1]) != 0;
+}
 
 // The case index of the cell whose top-left point is at `k` in a grid `width`
 // values wide.
@@ -394,13 +420,26 @@ class BandedTracer {
         hi = both.empty() ? 0 : std::min(cellWidth_, both.hi);
       }
       const float* g = rows.data() + (r - first) * width_;
-      for (std::int64_t c = lo; c < hi; ++c) {
-        const float tl = g[c], tr = g[c + 1], br = g[c + width_ + 1], bl = g[c + width_];
-        const int code = int(inside(tl, level_)) | int(inside(tr, level_)) << 1 |
-                         int(inside(br, level_)) << 2 | int(inside(bl, level_)) << 3;
-        if (code == 0 || code == 15) continue;
+      const auto keep = [&](std::int64_t c) {
         band.columns.push_back(std::uint32_t(c));
-        band.corners.insert(band.corners.end(), {tl, tr, br, bl});
+        band.corners.insert(band.corners.end(), {g[c], g[c + 1], g[c + width_ + 1], g[c + width_]});
+      };
+      std::int64_t c = lo;
+      // Most cells of a run are all inside or all outside: eight at a time.
+      for (; c + 8 <= hi; c += 8) {
+        const Mask4 a = crossed4(g + c, g + c + width_, level_);
+        const Mask4 b = crossed4(g + c + 4, g + c + 4 + width_, level_);
+        if (!anyLane(a | b)) continue;
+        for (int i = 0; i < 4; ++i)
+          if (a[i]) keep(c + i);
+        for (int i = 0; i < 4; ++i)
+          if (b[i]) keep(c + 4 + i);
+      }
+      for (; c < hi; ++c) {
+        const int code = int(inside(g[c], level_)) | int(inside(g[c + 1], level_)) << 1 |
+                         int(inside(g[c + width_ + 1], level_)) << 2 |
+                         int(inside(g[c + width_], level_)) << 3;
+        if (code != 0 && code != 15) keep(c);
       }
       band.rowEnds.push_back(band.columns.size());
     }
