@@ -1,5 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <latch>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include <QCoreApplication>
@@ -31,6 +35,29 @@ inline QThreadPool& backgroundPool() {
 template <class Function>
 void runInBackground(Function&& function, int priority = 0) {
   backgroundPool().start(std::forward<Function>(function), priority);
+}
+
+}  // namespace sketchloom
+
+namespace sketchloom {
+
+// Starts every thread `pool` may use and keeps them for the rest of the run.
+// A pool otherwise makes its threads when work is handed to it, on the
+// caller's thread: sixty images coming in made a few dozen of them at once on
+// the GUI thread (a stack mapped and faulted in for each), in the very turn
+// that shows the new images. Once per pool and process; the threads meet and
+// leave at once, or after a short wait when the pool is busy already.
+inline void startPoolThreads(QThreadPool& pool) {
+  pool.setExpiryTimeout(-1);
+  const int count = pool.maxThreadCount();
+  auto met = std::make_shared<std::latch>(count);
+  for (int index = 0; index < count; ++index)
+    pool.start([met] {
+      met->count_down();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      while (!met->try_wait() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
 }
 
 }  // namespace sketchloom

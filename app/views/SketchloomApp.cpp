@@ -8,7 +8,9 @@
 
 #include "commands/AppCommands.h"
 #include "model/AppModel.h"
+#include "model/GuiThread.h"
 #include "model/SettingsFileWriter.h"
+#include "model/TraceItem.h"
 #include "views/AppDelegate.h"
 #include "views/ContentView.h"
 #include "views/FileDialogs.h"
@@ -24,6 +26,13 @@ SketchloomApp::SketchloomApp(std::unique_ptr<QSettings> settings,
       model_(std::make_unique<AppModel>(*settings_)),
       window_(std::make_unique<ContentView>(*model_, std::move(dialogs))) {
   commands_ = new AppCommands(*model_, *window_, this);
+  // Before the first images come in, not while they do.
+  static const bool poolsStarted = [] {
+    for (QThreadPool* pool : {&backgroundPool(), &TraceItem::tracePool(), &AppModel::intakePool()})
+      startPoolThreads(*pool);
+    return true;
+  }();
+  (void)poolsStarted;
   connect(window_.get(), &ContentView::contentShown, this, [this] { delegate_->attach(*model_); });
 }
 
