@@ -67,6 +67,14 @@ AppCommands::AppCommands(AppModel& model, QMainWindow& window, QObject* parent)
   });
 
   for (CommandMenu* menu : menus_) connect(menu, &CommandMenu::acted, this, &AppCommands::refresh);
+  resultsArrived_.setSingleShot(true);
+  resultsArrived_.setInterval(0);
+  connect(&resultsArrived_, &QTimer::timeout, this, &AppCommands::refresh);
+  // A menu opened before that turn still shows the latest results.
+  for (QMenu* menu : bar->findChildren<QMenu*>())
+    connect(menu, &QMenu::aboutToShow, this, [this] {
+      if (resultsArrived_.isActive()) refresh();
+    });
 
   // Every model signal that a title, check mark, row or enabled state reads.
   for (auto signal :
@@ -84,6 +92,7 @@ AppCommands::AppCommands(AppModel& model, QMainWindow& window, QObject* parent)
 }
 
 void AppCommands::refresh() {
+  resultsArrived_.stop();
   for (CommandMenu* menu : menus_) menu->refresh();
 }
 
@@ -91,9 +100,9 @@ void AppCommands::watchItems() {
   delete itemWatch_;
   itemWatch_ = new QObject(this);
   for (const auto& item : model_.items()) {
-    for (auto signal : {&TraceItem::resultChanged, &TraceItem::customSettingsChanged,
-                        &TraceItem::layerEditsChanged})
+    for (auto signal : {&TraceItem::customSettingsChanged, &TraceItem::layerEditsChanged})
       connect(item.get(), signal, itemWatch_, [this] { refresh(); });
+    connect(item.get(), &TraceItem::resultChanged, itemWatch_, [this] { resultsArrived_.start(); });
   }
 }
 

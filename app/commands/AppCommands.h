@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include "commands/SettingsView.h"
 
@@ -42,6 +43,9 @@ class AppCommands : public QObject {
   QMainWindow& window_;
   QList<CommandMenu*> menus_;
   QObject* itemWatch_ = nullptr;
+  // Results of a batch arrive by the dozen: the menus follow them once per
+  // turn of the event loop rather than once for each.
+  QTimer resultsArrived_;
   QPointer<SettingsView> settings_;
 };
 

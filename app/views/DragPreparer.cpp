@@ -18,6 +18,20 @@ DragPreparer::DragPreparer(AppModel& model) : QObject(&model), model_(model) {
   for (auto signal : {&AppModel::exportFormatChanged, &AppModel::outputOptionsChanged,
                       &AppModel::filenamePrefixChanged, &AppModel::filenameSuffixChanged})
     connect(&model, signal, this, &DragPreparer::refreshAll);
+  waitingTimer_.setSingleShot(true);
+  waitingTimer_.setInterval(0);
+  connect(&waitingTimer_, &QTimer::timeout, this, &DragPreparer::refreshNextWaiting);
+}
+
+void DragPreparer::refreshLater(const QUuid& id) {
+  if (!waiting_.contains(id)) waiting_.append(id);
+  if (!waitingTimer_.isActive()) waitingTimer_.start();
+}
+
+void DragPreparer::refreshNextWaiting() {
+  if (waiting_.isEmpty()) return;
+  refresh(waiting_.takeFirst());
+  if (!waiting_.isEmpty()) waitingTimer_.start();
 }
 
 void DragPreparer::hold(const std::shared_ptr<TraceItem>& item) {
@@ -28,7 +42,7 @@ void DragPreparer::hold(const std::shared_ptr<TraceItem>& item) {
   entry.item = item;
   for (auto signal : {&TraceItem::outputRevisionChanged, &TraceItem::customSettingsChanged,
                       &TraceItem::resultChanged})
-    connect(item.get(), signal, this, [this, id] { refresh(id); });
+    connect(item.get(), signal, this, [this, id] { refreshLater(id); });
   refresh(id);
 }
 
@@ -36,6 +50,7 @@ void DragPreparer::release(const QUuid& id) {
   auto found = entries_.find(id);
   if (found == entries_.end() || --found->holds > 0) return;
   found->stop.request_stop();
+  waiting_.removeAll(id);
   if (auto item = found->item.lock()) disconnect(item.get(), nullptr, this, nullptr);
   entries_.erase(found);
 }

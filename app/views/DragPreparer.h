@@ -6,7 +6,9 @@
 #include <stop_token>
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QTimer>
 #include <QUuid>
 
 #include "export/DragPreparationKey.h"
@@ -54,10 +56,17 @@ class DragPreparer : public QObject {
 
   void refresh(const QUuid& id);
   void refreshAll();
+  // A change of an image starts its preparation in a later turn of the event
+  // loop, one image per turn: a batch's results arrive together, and copying
+  // each one's artwork for its file in that same turn stalled the window.
+  void refreshLater(const QUuid& id);
+  void refreshNextWaiting();
 
   AppModel& model_;
   QHash<QUuid, Entry> entries_;
   std::uint64_t nextRun_ = 0;
+  QList<QUuid> waiting_;
+  QTimer waitingTimer_;
 };
 
 }  // namespace sketchloom
