@@ -124,6 +124,8 @@ class BandBlur {
     if (plan.firstColumn < plan.lastColumn) {
       top_.assign(std::size_t(plan.pixelHi - plan.pixelLo), 0.0f);
       bottom_.assign(top_.size(), 0.0f);
+      topAlong_.assign(std::size_t(plan.ww), 0.0f);
+      bottomAlong_.assign(topAlong_.size(), 0.0f);
     }
   }
 
@@ -200,17 +202,58 @@ class BandBlur {
     return {lo - pixelLo, hi - pixelLo};
   }
 
+  // Blends source row `pixels` along x into `along` (window columns), in
+  // 32-bit floats, after clearing what `held` left there; returns the columns
+  // written. Every other column blends two zeros and is +0, as written.
+  contour::ColumnRange blendAlong(const std::vector<float>& pixels, contour::ColumnRange range,
+                                  std::vector<float>& along, contour::ColumnRange held) const {
+    std::fill(along.begin() + held.lo, along.begin() + held.hi, 0.0f);
+    if (range.empty()) return {};
+    const WindowPlan& p = plan_;
+    const contour::ColumnRange columns = samplesTouching(range);
+    const float* src = pixels.data() - p.pixelLo;
+    for (std::int64_t i = columns.lo; i < columns.hi; ++i) {
+      const Sample& x = p.xs[std::size_t(i)];
+      const float fx = x.f;
+      along[std::size_t(i)] = src[x.i1] * fx + src[x.i0] * (1 - fx);
+    }
+    return columns;
+  }
+
+  // The window columns whose samples blend a pixel of `range`: columns
+  // before them blend only pixels before it, columns after only pixels after.
+  contour::ColumnRange samplesTouching(contour::ColumnRange range) const {
+    const WindowPlan& p = plan_;
+    const int pixelLo = p.pixelLo;
+    const auto begin = p.xs.begin() + p.firstColumn, end = p.xs.begin() + p.lastColumn;
+    const auto firstSample = std::partition_point(
+        begin, end, [&](const Sample& x) { return x.i1 - pixelLo < range.lo; });
+    const auto lastSample = std::partition_point(
+        firstSample, end, [&](const Sample& x) { return x.i0 - pixelLo < range.hi; });
+    return {firstSample - p.xs.begin(), lastSample - p.xs.begin()};
+  }
+
   // Bilinear blend, in 32-bit floats, spelled out term by term, of the
-  // columns whose source pixels are not all 0; returns them.
+  // columns whose source pixels are not all 0; returns them. The blend along
+  // x of each source row is made once and kept while grid rows sample it.
   contour::ColumnRange upsampleRow(const Sample& y, std::vector<float>& row) {
     const WindowPlan& p = plan_;
     if (p.firstColumn >= p.lastColumn) return {};
+    if (topRow_ != y.i0 && bottomRow_ == y.i0) {
+      std::swap(top_, bottom_);
+      std::swap(topAlong_, bottomAlong_);
+      std::swap(topRange_, bottomRange_);
+      std::swap(topColumns_, bottomColumns_);
+      std::swap(topRow_, bottomRow_);
+    }
     if (topRow_ != y.i0) {
       topRange_ = loadRow(y.i0, top_, topRange_);
+      topColumns_ = blendAlong(top_, topRange_, topAlong_, topColumns_);
       topRow_ = y.i0;
     }
     if (bottomRow_ != y.i1) {
       bottomRange_ = loadRow(y.i1, bottom_, bottomRange_);
+      bottomColumns_ = blendAlong(bottom_, bottomRange_, bottomAlong_, bottomColumns_);
       bottomRow_ = y.i1;
     }
     contour::ColumnRange range;
@@ -222,26 +265,13 @@ class BandBlur {
       range = {std::min(topRange_.lo, bottomRange_.lo), std::max(topRange_.hi, bottomRange_.hi)};
     }
     if (range.empty()) return {};
-    // Columns before `lo` blend only pixels before the range, columns from
-    // `hi` on only pixels after it.
-    const int pixelLo = p.pixelLo;
-    const auto begin = p.xs.begin() + p.firstColumn, end = p.xs.begin() + p.lastColumn;
-    const auto firstSample = std::partition_point(
-        begin, end, [&](const Sample& x) { return x.i1 - pixelLo < range.lo; });
-    const auto lastSample = std::partition_point(
-        firstSample, end, [&](const Sample& x) { return x.i0 - pixelLo < range.hi; });
-    const std::int64_t lo = firstSample - p.xs.begin(), hi = lastSample - p.xs.begin();
-    const float* top = top_.data() - pixelLo;
-    const float* bottom = bottom_.data() - pixelLo;
+    const contour::ColumnRange columns = samplesTouching(range);
+    const float* t = topAlong_.data();
+    const float* b = bottomAlong_.data();
     const float fy = y.f;
-    for (std::int64_t i = lo; i < hi; ++i) {
-      const Sample& x = p.xs[std::size_t(i)];
-      const float fx = x.f;
-      const float t = top[x.i1] * fx + top[x.i0] * (1 - fx);
-      const float b = bottom[x.i1] * fx + bottom[x.i0] * (1 - fx);
-      row[std::size_t(i)] = b * fy + t * (1 - fy);
-    }
-    return {lo, hi};
+    for (std::int64_t i = columns.lo; i < columns.hi; ++i)
+      row[std::size_t(i)] = b[i] * fy + t[i] * (1 - fy);
+    return columns;
   }
 
   const PlaneView& plane_;
@@ -257,6 +287,12 @@ class BandBlur {
   int bottomRow_ = -1;
   contour::ColumnRange topRange_;
   contour::ColumnRange bottomRange_;
+  // The two rows blended along x, by window column, and the columns where
+  // that blend may differ from zero.
+  std::vector<float> topAlong_;
+  std::vector<float> bottomAlong_;
+  contour::ColumnRange topColumns_;
+  contour::ColumnRange bottomColumns_;
 };
 
 // Zero on the grid's outer rows and columns, so every outline closes; `g`
