@@ -114,7 +114,9 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
                     std::span<const float> taps);
 
 // One output row of the column pass, written in full: rows[j] is the input row
-// j − radius rows away (null beyond the plane), 0 outside ranges[j]. Every
+// j − radius rows away (null beyond the plane), and holds 0 outside
+// ranges[j] (the zeros are read: they must be there, not merely stand for
+// values outside the range). Every
 // output sums its taps in the same order as the row pass, so running it row
 // by row over a band of rows gives exactly the whole plane's column pass.
 // Returns the columns outside which the output is 0.

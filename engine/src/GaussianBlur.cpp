@@ -99,19 +99,58 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
 
 ColumnRange blurColumn(std::span<const float* const> rows, std::span<const ColumnRange> ranges,
                        float* out, std::int64_t count, std::span<const float> taps) {
-  std::fill(out, out + count, 0.0f);
+  // The taps that add anything, in tap order, and the columns they reach.
+  thread_local std::vector<const float*> sources;
+  thread_local std::vector<float> weights;
+  sources.clear();
+  weights.clear();
   ColumnRange all{count, 0};
   for (std::size_t j = 0; j < taps.size(); ++j) {
-    const float* src = rows[j];
-    if (!src) continue;
     const std::int64_t lo = std::max<std::int64_t>(0, ranges[j].lo);
     const std::int64_t hi = std::min(count, ranges[j].hi);
-    if (lo >= hi) continue;
+    if (!rows[j] || lo >= hi) continue;
     all = {std::min(all.lo, lo), std::max(all.hi, hi)};
-    const float w = taps[j];
-    for (std::int64_t x = lo; x < hi; ++x) out[x] += w * src[x];
+    sources.push_back(rows[j]);
+    weights.push_back(taps[j]);
   }
-  return all.empty() ? ColumnRange{} : all;
+  if (all.empty()) {
+    std::fill(out, out + count, 0.0f);
+    return {};
+  }
+  std::fill(out, out + all.lo, 0.0f);
+  std::fill(out + all.hi, out + count, 0.0f);
+  // A source row holds zeros outside its range, and a zero term leaves a sum
+  // that started at +0 as it is: each output adds the terms of the taps
+  // whose ranges hold it, in tap order, as if the others were skipped.
+  const std::size_t n = sources.size();
+  const float* const* src = sources.data();
+  const float* w = weights.data();
+  std::int64_t x = all.lo;
+  for (; x + 16 <= all.hi; x += 16) {
+    Floats a{}, b{}, c{}, d{};
+    for (std::size_t j = 0; j < n; ++j) {
+      const float* p = src[j] + x;
+      a = a + w[j] * load(p);
+      b = b + w[j] * load(p + 4);
+      c = c + w[j] * load(p + 8);
+      d = d + w[j] * load(p + 12);
+    }
+    store(out + x, a);
+    store(out + x + 4, b);
+    store(out + x + 8, c);
+    store(out + x + 12, d);
+  }
+  for (; x + 4 <= all.hi; x += 4) {
+    Floats a{};
+    for (std::size_t j = 0; j < n; ++j) a = a + w[j] * load(src[j] + x);
+    store(out + x, a);
+  }
+  for (; x < all.hi; ++x) {
+    float sum = 0.0f;
+    for (std::size_t j = 0; j < n; ++j) sum += w[j] * src[j][x];
+    out[x] = sum;
+  }
+  return all;
 }
 
 }  // namespace contour

@@ -169,8 +169,12 @@ class BandBlur {
     for (std::int64_t j = from; j < to; ++j) {
       if (cancel.isCancelled()) return false;
       const contour::ColumnRange written = upsampleAt(j, row);
-      ringRanges[ringIndex(j)] = contour::blurRow(
-          row.data(), written, ring.data() + ringIndex(j) * std::size_t(ww), ww, taps);
+      // The column pass reads the ring's rows across the union of their
+      // ranges: what a slot held before is cleared back to zeros.
+      float* slot = ring.data() + ringIndex(j) * std::size_t(ww);
+      const contour::ColumnRange held = ringRanges[ringIndex(j)];
+      std::fill(slot + held.lo, slot + held.hi, 0.0f);
+      ringRanges[ringIndex(j)] = contour::blurRow(row.data(), written, slot, ww, taps);
       const std::int64_t y = j - radius;
       if (y >= first && y < last) blurDown(y);
     }

@@ -384,13 +384,17 @@ TEST(GaussianBlurTest, MatchesTheTapByTapSumExactly) {
               reference::blur(plane, 23, 17, sigma))
         << sigma;
   }
-  // Rows shorter and longer than the blocks the row pass adds up at once,
-  // runs of zeros and negative values.
+  // Rows shorter and longer than the blocks the passes add up at once, runs
+  // of zeros, negative zeros (the sums start at +0, so they must give +0) and
+  // negative values.
   std::uniform_real_distribution<float> signedValue(-1, 1);
   for (const auto& [w, h] : {std::pair{1, 1}, {3, 5}, {17, 2}, {40, 9}, {71, 4}})
     for (double sigma : {0.6, 1.2, 2.5}) {
       std::vector<float> plane(std::size_t(w * h));
-      for (float& v : plane) v = value(rng) < 0.3f ? 0.0f : signedValue(rng);
+      for (float& v : plane) {
+        const float pick = value(rng);
+        v = pick < 0.2f ? 0.0f : pick < 0.3f ? -0.0f : signedValue(rng);
+      }
       const auto blurred = ColorLayers::gaussianBlur(plane, w, h, sigma);
       const auto expected = reference::blur(plane, w, h, sigma);
       ASSERT_EQ(blurred.size(), expected.size());
