@@ -62,8 +62,11 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
   // The input from reach.lo − radius on, zero outside the non-zero run.
   const std::int64_t origin = reach.lo - radius;
   const std::int64_t length = reach.hi - reach.lo + 2 * radius;
-  padded.assign(std::size_t(length), 0.0f);
-  std::copy(in + nonZero.lo, in + nonZero.hi, padded.data() + (nonZero.lo - origin));
+  if (padded.size() < std::size_t(length)) padded.resize(std::size_t(length));
+  float* const head = padded.data() + (nonZero.lo - origin);
+  float* const tail = std::copy(in + nonZero.lo, in + nonZero.hi, head);
+  std::fill(padded.data(), head, 0.0f);
+  std::fill(tail, padded.data() + length, 0.0f);
   const std::int64_t tapCount = std::int64_t(taps.size());
   const float* w = taps.data();
   std::int64_t x = reach.lo;
