@@ -9,6 +9,7 @@
 
 #include "BoxPlane.h"
 #include "ContourGrid.h"
+#include "PlaneBuffer.h"
 #include "PlaneMemory.h"
 
 namespace sketchloom::Tracer {
@@ -51,13 +52,16 @@ class PixelOutliner {
     const std::int64_t mw = mw_, mh = mh_;
     const float level = level_;
     const std::size_t size = std::size_t(mw * mh);
-    cells_.reset(new std::uint8_t[size]);
-    std::fill(cells_.get(), cells_.get() + mw, std::uint8_t(0));
-    std::fill(cells_.get() + (size - std::size_t(mw)), cells_.get() + size, std::uint8_t(0));
+    // From the plane store: a grid made on a worker and freed into its
+    // thread's malloc arena would stay counted against the process.
+    cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size);
+    cells_ = cellBuffer_.as<std::uint8_t>();
+    std::fill(cells_, cells_ + mw, std::uint8_t(0));
+    std::fill(cells_ + (size - std::size_t(mw)), cells_ + size, std::uint8_t(0));
     for (std::int64_t my = 1; my + 1 < mh; ++my) {
       if (cancel.isCancelled()) return false;
       const float* row = origin_ + (my - 1) * stride_;
-      std::uint8_t* cells = cells_.get() + my * mw;
+      std::uint8_t* cells = cells_ + my * mw;
       cells[0] = 0;
       cells[mw - 1] = 0;
       for (std::int64_t mx = 1; mx + 1 < mw; ++mx) cells[mx] = row[mx - 1] >= level ? insideBit : 0;
@@ -66,7 +70,7 @@ class PixelOutliner {
     std::size_t polls = 0;
     std::vector<Vec> corners;
     for (std::int64_t my = 1; my + 1 < mh; ++my) {
-      const std::uint8_t* cells = cells_.get() + my * mw;
+      const std::uint8_t* cells = cells_ + my * mw;
       for (std::int64_t mx = 1; mx + 1 < mw; ++mx) {
         // A colour's box is mostly other colours' pixels: pass over eight
         // empty cells at a time.
@@ -146,7 +150,8 @@ class PixelOutliner {
   PlaneBounds box_;
   std::int64_t mw_;
   std::int64_t mh_;
-  std::unique_ptr<std::uint8_t[]> cells_;  // inside flag and visited sides per pixel
+  PlaneBuffer cellBuffer_;
+  std::uint8_t* cells_ = nullptr;  // inside flag and visited sides per pixel
 };
 
 std::vector<Contour> outline(std::span<const float> mask, int width, const PlaneBounds& box,
