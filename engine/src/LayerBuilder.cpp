@@ -32,6 +32,10 @@ namespace {
 // this much memory beyond the trace's own planes.
 constexpr std::size_t kOutlineMemoryBudget = std::size_t(160) << 20;
 
+// A pixel-exact level is outlined in one pass over its plane, so a third
+// colour beside two gains little and would hold a whole plane more.
+constexpr std::size_t kPixelExactMemoryBudget = std::size_t(96) << 20;
+
 // Below this many work-grid points (an image of up to about 362 × 362 at
 // scale 2) a trace runs on the caller's thread: a 256-pixel logo traces in a
 // few milliseconds, and starting workers and handing every colour's passes
@@ -154,7 +158,6 @@ class Builder {
     const int maxLevels = single ? 8 : 4;
     minSolid_ = (single || quantization.exactColors) ? 1 : 4;
     int budget = n > 8'000'000 ? 0 : int(8'000'000 / std::max<std::size_t>(n, 1));
-    pixelExact_ = options_.pixelExact || n == 1;
 
     // Levels are found colour by colour, in palette order, since the colours
     // share the halo budget; splitting a colour among its levels and
@@ -164,7 +167,9 @@ class Builder {
     // The outcomes outlive the queue, whose end waits for every job.
     std::vector<ColorOutcome> outcomes;
     outcomes.reserve(palette_.size());  // the jobs hold pointers into it
-    OutlineQueue queue(pool_, threads_.memoryBudget.value_or(kOutlineMemoryBudget));
+    pixelExact_ = options_.pixelExact || n == 1;
+    OutlineQueue queue(pool_, threads_.memoryBudget.value_or(pixelExact_ ? kPixelExactMemoryBudget
+                                                                         : kOutlineMemoryBudget));
     const std::uint32_t* pixels = pixels_.as<std::uint32_t>();
     std::size_t start = 0;
     for (std::size_t c = 0; c < palette_.size(); ++c) {
@@ -174,6 +179,9 @@ class Builder {
       if (!(extent.maxAlpha > 0)) continue;
       if (cancel_.isCancelled()) return {};
       const PlaneBounds bounds = extent.bounds(width_);
+      // A pixel-exact colour's plane is its largest memory: it is made only
+      // once the jobs in flight leave room for it.
+      if (pixelExact_) queue.waitForRoom(colorBytes(bounds, 1, scale_));
       auto plane = std::make_shared<BoxPlane>(colorPlane(bounds, own));
       std::vector<float> levels = hasRealAlpha_
                                       ? opacityLevels(*plane, own, alpha, width_, height_,

@@ -59,6 +59,11 @@ void OutlineQueue::submit(Job job, std::size_t bytes) {
   if (!posted) run(*shared, bytes);
 }
 
+void OutlineQueue::waitForRoom(std::size_t bytes) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return bytesInFlight_ == 0 || bytesInFlight_ + bytes <= budget_; });
+}
+
 void OutlineQueue::finish() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return unfinished_ == 0; });

@@ -37,6 +37,10 @@ class OutlineQueue {
   // outcome where its submitter reads it after finish().
   void submit(Job job, std::size_t bytes);
 
+  // Waits until a job holding `bytes` would be taken at once, without counting
+  // it: a job's planes made only then are not held beside a full budget.
+  void waitForRoom(std::size_t bytes);
+
   // Waits for every job; throws again what the first failing job threw.
   void finish();
 
