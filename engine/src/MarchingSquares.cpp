@@ -131,15 +131,160 @@ void cleanLoop(ColorLayers::PointLoop& points) {
   if (points.size() >= 2 && near(points.back(), points.front())) points.pop_back();
 }
 
+// The cell case of a cell from its corner values, as cellCase finds it.
+inline std::uint8_t caseOf(const float v[4], float level) {
+  const float tl = v[0], tr = v[1], br = v[2], bl = v[3];
+  const int code = int(inside(tl, level)) | int(inside(tr, level)) << 1 |
+                   int(inside(br, level)) << 2 | int(inside(bl, level)) << 3;
+  if (code == 5 || code == 10) {
+    const float centre = (((tl + tr) + br) + bl) * 0.25f;
+    if (inside(centre, level)) return std::uint8_t(code + 16);
+  }
+  return std::uint8_t(code);
+}
+
+// The walk both tracers share: the crossed cells are visited in row-major
+// order and each unvisited segment starts a loop. Where a tracer finds a
+// cell's four corners (TL, TR, BR, BL) is its own: `cornersAt(c, r, v)` gives
+// them, false for a cell it knows nothing crosses.
+class LoopWalker {
+ protected:
+  LoopWalker(std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top,
+             float level)
+      : gridWidth_(width),
+        left_(left),
+        top_(top),
+        level_(level),
+        cellWidth_(width - 1),
+        cellHeight_(height - 1) {}
+
+  void clearVisited() { visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0); }
+
+  // Walks the crossed cells of every band, row by row: cellsOf(b) gives band
+  // b's columns and row ends, cornersOf(b, k, c, r, v) the corners of its
+  // crossed cell k at (c, r).
+  template <class Bands, class CellsOf, class CornersOf, class CornersAt>
+  bool walkCrossed(const Bands& bands, CellsOf cellsOf, CornersOf cornersOf, CornersAt cornersAt,
+                   const CancelToken& cancel, std::vector<ColorLayers::PointLoop>& loops) {
+    std::size_t polls = 0;
+    ColorLayers::PointLoop points;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+      const auto& cells = cellsOf(b);
+      std::size_t k = 0;
+      for (std::int64_t r = bands[b].first; r < bands[b].last; ++r) {
+        const std::size_t end = cells.rowEnds[std::size_t(r - bands[b].first)];
+        for (; k < end; ++k) {
+          const std::int64_t c = cells.columns[k];
+          float v[4] = {};
+          cornersOf(b, k, c, r, v);
+          const CellCase& cc = cases[caseOf(v, level_)];
+          for (int s = 0; s < cc.count; ++s) {
+            if (!markVisited(c, r, s)) continue;
+            if (cancel.isCancelledAt(polls++)) return false;
+            if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cornersAt, cancel,
+                      polls, points))
+              return false;
+            cleanLoop(points);
+            if (points.size() >= 3) loops.push_back(points);
+          }
+        }
+      }
+    }
+    return true;
+  }
+
+  const std::int64_t gridWidth_;
+  const std::int64_t left_;
+  const std::int64_t top_;
+  const float level_;
+  const std::int64_t cellWidth_;
+  const std::int64_t cellHeight_;
+
+ private:
+  // Marks segment s of cell (c, r); false when it was marked already.
+  bool markVisited(std::int64_t c, std::int64_t r, int s) {
+    const std::size_t bit = std::size_t(2 * (r * cellWidth_ + c) + s);
+    std::uint64_t& word = visited_[bit / 64];
+    const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
+    if (word & mask) return false;
+    word |= mask;
+    return true;
+  }
+
+  Vec point(std::int64_t c, std::int64_t r, Side side, const float v[4]) const {
+    switch (side) {
+      case top:
+        return {double(c + left_) + double(crossing(v[0], v[1], level_)), double(r + top_)};
+      case bottom:
+        return {double(c + left_) + double(crossing(v[3], v[2], level_)), double(r + 1 + top_)};
+      case left:
+        return {double(c + left_), double(r + top_) + double(crossing(v[0], v[3], level_))};
+      case right:
+        return {double(c + 1 + left_), double(r + top_) + double(crossing(v[1], v[2], level_))};
+    }
+    return {};
+  }
+
+  // Follows the segments from the start segment's second edge, through the
+  // neighbouring cell across each edge, until the loop returns to the start
+  // edge or runs into an edge no unvisited segment continues.
+  template <class CornersAt>
+  bool walk(std::int64_t c, std::int64_t r, Side startSide, Side side, CornersAt& cornersAt,
+            const CancelToken& cancel, std::size_t& polls, ColorLayers::PointLoop& points) {
+    const std::int64_t start = edgeID(c, r, gridWidth_, startSide);
+    float v[4] = {};
+    cornersAt(c, r, v);
+    points.clear();
+    points.push_back(point(c, r, startSide, v));
+    for (;;) {
+      if (cancel.isCancelledAt(polls++)) return false;
+      points.push_back(point(c, r, side, v));
+      std::int64_t nc = c, nr = r;
+      switch (side) {
+        case top:
+          --nr;
+          break;
+        case left:
+          --nc;
+          break;
+        case right:
+          ++nc;
+          break;
+        case bottom:
+          ++nr;
+          break;
+      }
+      if (nc < 0 || nr < 0 || nc >= cellWidth_ || nr >= cellHeight_) return true;
+      float next[4] = {};
+      if (!cornersAt(nc, nr, next)) return true;  // a cell nothing crosses
+      const Side entry = opposite(side);
+      const CellCase& cc = cases[caseOf(next, level_)];
+      int s = 0;
+      while (s < cc.count && cc.first[std::size_t(s)] != entry &&
+             cc.second[std::size_t(s)] != entry)
+        ++s;
+      if (s == cc.count || !markVisited(nc, nr, s)) return true;
+      c = nc;
+      r = nr;
+      std::copy(next, next + 4, v);
+      side =
+          cc.first[std::size_t(s)] == entry ? cc.second[std::size_t(s)] : cc.first[std::size_t(s)];
+      if (edgeID(c, r, gridWidth_, side) == start) return true;
+    }
+  }
+
+  std::vector<std::uint64_t> visited_;  // two bits per cell, one per segment
+};
+
 // Walks the window's cells. Edges are named by the window-local identity of
 // edgeID; positions are offset to global grid coordinates only in the points.
 // Cell codes are worked out a row at a time for the scan and again, from the
 // grid, for the cells a walk enters, so the only per-cell state is two visited
 // bits.
-class LoopTracer {
+class LoopTracer : LoopWalker {
  public:
   LoopTracer(const GridWindow& w, float level)
-      : w_(w), level_(level), cellWidth_(w.width - 1), cellHeight_(w.height - 1) {}
+      : LoopWalker(w.width, w.height, w.left, w.top, level), w_(w) {}
 
   // The cells the level crosses are found band by band, on the pool's
   // threads when there is one, and then walked one after the other in
@@ -148,7 +293,7 @@ class LoopTracer {
            ColorLayers::WorkerPool* pool) {
     if (cellWidth_ < 1 || cellHeight_ < 1) return true;
     if (cellWidth_ > std::int64_t(UINT32_MAX)) throw std::bad_alloc();
-    visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0);
+    clearVisited();
     const std::vector<ColorLayers::RowBand> bands =
         pool ? pool->bands(cellHeight_, cellWidth_)
              : std::vector<ColorLayers::RowBand>{{0, cellHeight_}};
@@ -163,29 +308,17 @@ class LoopTracer {
       scan(0);
     if (stopped) return false;
 
-    std::size_t polls = 0;
-    ColorLayers::PointLoop points;
-    for (std::size_t i = 0; i < bands.size(); ++i) {
-      const CrossedCells& cells = crossed[i];
-      std::size_t k = 0;
-      for (std::int64_t r = bands[i].first; r < bands[i].last; ++r) {
-        const std::size_t end = cells.rowEnds[std::size_t(r - bands[i].first)];
-        for (; k < end; ++k) {
-          const std::int64_t c = cells.columns[k];
-          const CellCase& cc = cases[cellCase(w_.values, r * w_.width + c, w_.width, level_)];
-          for (int s = 0; s < cc.count; ++s) {
-            if (!markVisited(c, r, s)) continue;
-            if (cancel.isCancelledAt(polls++)) return false;
-            if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cancel, polls,
-                      points))
-              return false;
-            cleanLoop(points);
-            if (points.size() >= 3) loops.push_back(points);
-          }
-        }
-      }
-    }
-    return true;
+    const auto cornersAt = [&](std::int64_t c, std::int64_t r, float v[4]) {
+      const float* g = w_.values + r * w_.width + c;
+      v[0] = g[0], v[1] = g[1], v[2] = g[w_.width + 1], v[3] = g[w_.width];
+      return true;
+    };
+    return walkCrossed(
+        bands, [&](std::size_t i) -> const CrossedCells& { return crossed[i]; },
+        [&](std::size_t, std::size_t, std::int64_t c, std::int64_t r, float v[4]) {
+          cornersAt(c, r, v);
+        },
+        cornersAt, cancel, loops);
   }
 
  private:
@@ -226,88 +359,8 @@ class LoopTracer {
     return true;
   }
 
-  // Marks segment s of cell (c, r); false when it was marked already.
-  bool markVisited(std::int64_t c, std::int64_t r, int s) {
-    const std::size_t bit = std::size_t(2 * (r * cellWidth_ + c) + s);
-    std::uint64_t& word = visited_[bit / 64];
-    const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
-    if (word & mask) return false;
-    word |= mask;
-    return true;
-  }
-
-  Vec point(std::int64_t c, std::int64_t r, Side side) const {
-    if (side == right) ++c;
-    if (side == bottom) ++r;
-    const std::int64_t k = r * w_.width + c;
-    const float v = w_.values[k];
-    if (side == top || side == bottom)
-      return {double(c + w_.left) + double(crossing(v, w_.values[k + 1], level_)),
-              double(r + w_.top)};
-    return {double(c + w_.left),
-            double(r + w_.top) + double(crossing(v, w_.values[k + w_.width], level_))};
-  }
-
-  // Follows the segments from the start segment's second edge, through the
-  // neighbouring cell across each edge, until the loop returns to the start
-  // edge or runs into an edge no unvisited segment continues.
-  bool walk(std::int64_t c, std::int64_t r, Side startSide, Side side, const CancelToken& cancel,
-            std::size_t& polls, ColorLayers::PointLoop& points) {
-    const std::int64_t start = edgeID(c, r, w_.width, startSide);
-    points.clear();
-    points.push_back(point(c, r, startSide));
-    for (;;) {
-      if (cancel.isCancelledAt(polls++)) return false;
-      points.push_back(point(c, r, side));
-      std::int64_t nc = c, nr = r;
-      switch (side) {
-        case top:
-          --nr;
-          break;
-        case left:
-          --nc;
-          break;
-        case right:
-          ++nc;
-          break;
-        case bottom:
-          ++nr;
-          break;
-      }
-      if (nc < 0 || nr < 0 || nc >= cellWidth_ || nr >= cellHeight_) return true;
-      const Side entry = opposite(side);
-      const CellCase& cc = cases[cellCase(w_.values, nr * w_.width + nc, w_.width, level_)];
-      int s = 0;
-      while (s < cc.count && cc.first[std::size_t(s)] != entry &&
-             cc.second[std::size_t(s)] != entry)
-        ++s;
-      if (s == cc.count || !markVisited(nc, nr, s)) return true;
-      c = nc;
-      r = nr;
-      side =
-          cc.first[std::size_t(s)] == entry ? cc.second[std::size_t(s)] : cc.first[std::size_t(s)];
-      if (edgeID(c, r, w_.width, side) == start) return true;
-    }
-  }
-
   const GridWindow& w_;
-  const float level_;
-  const std::int64_t cellWidth_;
-  const std::int64_t cellHeight_;
-  std::vector<std::uint64_t> visited_;  // two bits per cell, one per segment
 };
-
-// The cell case of a cell from its corner values, as cellCase finds it.
-inline std::uint8_t caseOf(const float v[4], float level) {
-  const float tl = v[0], tr = v[1], br = v[2], bl = v[3];
-  const int code = int(inside(tl, level)) | int(inside(tr, level)) << 1 |
-                   int(inside(br, level)) << 2 | int(inside(bl, level)) << 3;
-  if (code == 5 || code == 10) {
-    const float centre = (((tl + tr) + br) + bl) * 0.25f;
-    if (inside(centre, level)) return std::uint8_t(code + 16);
-  }
-  return std::uint8_t(code);
-}
 
 // The grid values a band of the banded tracer holds at most while it runs.
 constexpr std::int64_t kKeptBandValues = std::int64_t(1) << 17;
@@ -317,22 +370,17 @@ constexpr std::int64_t kKeptBandValues = std::int64_t(1) << 17;
 // where nearly every cell is crossed, its rows, which then take less room).
 // The walk between cells then reads those, so the loops are the ones
 // LoopTracer finds on the whole window.
-class BandedTracer {
+class BandedTracer : LoopWalker {
  public:
   BandedTracer(std::int64_t width, std::int64_t height, std::int64_t left, std::int64_t top,
                float level)
-      : width_(width),
-        left_(left),
-        top_(top),
-        level_(level),
-        cellWidth_(width - 1),
-        cellHeight_(height - 1) {}
+      : LoopWalker(width, height, left, top, level), width_(width) {}
 
   bool run(const RowMaker& makeRows, const CancelToken& cancel,
            std::vector<ColorLayers::PointLoop>& loops, ColorLayers::WorkerPool* pool) {
     if (cellWidth_ < 1 || cellHeight_ < 1) return true;
     if (cellWidth_ > std::int64_t(UINT32_MAX)) throw std::bad_alloc();
-    visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0);
+    clearVisited();
     // Bands of at most kKeptBandValues grid values: only those running at
     // once hold their rows.
     if (pool) {
@@ -358,31 +406,13 @@ class BandedTracer {
     }
     if (stopped) return false;
 
-    std::size_t polls = 0;
-    ColorLayers::PointLoop points;
-    for (std::size_t b = 0; b < bands_.size(); ++b) {
-      const Band& band = cells_[b];
-      std::size_t k = 0;
-      for (std::int64_t r = bands_[b].first; r < bands_[b].last; ++r) {
-        const std::size_t end = band.rowEnds[std::size_t(r - bands_[b].first)];
-        for (; k < end; ++k) {
-          const std::int64_t c = band.columns[k];
-          float v[4] = {};
+    return walkCrossed(
+        bands_, [&](std::size_t b) -> const Band& { return cells_[b]; },
+        [&](std::size_t b, std::size_t k, std::int64_t c, std::int64_t r, float v[4]) {
           corners(b, k, c, r, v);
-          const CellCase& cc = cases[caseOf(v, level_)];
-          for (int s = 0; s < cc.count; ++s) {
-            if (!markVisited(c, r, s)) continue;
-            if (cancel.isCancelledAt(polls++)) return false;
-            if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cancel, polls,
-                      points))
-              return false;
-            cleanLoop(points);
-            if (points.size() >= 3) loops.push_back(points);
-          }
-        }
-      }
-    }
-    return true;
+        },
+        [&](std::int64_t c, std::int64_t r, float v[4]) { return cornersAt(c, r, v); }, cancel,
+        loops);
   }
 
  private:
@@ -476,84 +506,10 @@ class BandedTracer {
     return true;
   }
 
-  bool markVisited(std::int64_t c, std::int64_t r, int s) {
-    const std::size_t bit = std::size_t(2 * (r * cellWidth_ + c) + s);
-    std::uint64_t& word = visited_[bit / 64];
-    const std::uint64_t mask = std::uint64_t(1) << (bit % 64);
-    if (word & mask) return false;
-    word |= mask;
-    return true;
-  }
-
-  Vec point(std::int64_t c, std::int64_t r, Side side, const float v[4]) const {
-    switch (side) {
-      case top:
-        return {double(c + left_) + double(crossing(v[0], v[1], level_)), double(r + top_)};
-      case bottom:
-        return {double(c + left_) + double(crossing(v[3], v[2], level_)), double(r + 1 + top_)};
-      case left:
-        return {double(c + left_), double(r + top_) + double(crossing(v[0], v[3], level_))};
-      case right:
-        return {double(c + 1 + left_), double(r + top_) + double(crossing(v[1], v[2], level_))};
-    }
-    return {};
-  }
-
-  // LoopTracer's walk, reading the kept cells.
-  bool walk(std::int64_t c, std::int64_t r, Side startSide, Side side, const CancelToken& cancel,
-            std::size_t& polls, ColorLayers::PointLoop& points) {
-    const std::int64_t start = edgeID(c, r, width_, startSide);
-    float v[4] = {};
-    cornersAt(c, r, v);
-    points.clear();
-    points.push_back(point(c, r, startSide, v));
-    for (;;) {
-      if (cancel.isCancelledAt(polls++)) return false;
-      points.push_back(point(c, r, side, v));
-      std::int64_t nc = c, nr = r;
-      switch (side) {
-        case top:
-          --nr;
-          break;
-        case left:
-          --nc;
-          break;
-        case right:
-          ++nc;
-          break;
-        case bottom:
-          ++nr;
-          break;
-      }
-      if (nc < 0 || nr < 0 || nc >= cellWidth_ || nr >= cellHeight_) return true;
-      float next[4] = {};
-      if (!cornersAt(nc, nr, next)) return true;  // a cell nothing crosses
-      const Side entry = opposite(side);
-      const CellCase& cc = cases[caseOf(next, level_)];
-      int s = 0;
-      while (s < cc.count && cc.first[std::size_t(s)] != entry &&
-             cc.second[std::size_t(s)] != entry)
-        ++s;
-      if (s == cc.count || !markVisited(nc, nr, s)) return true;
-      c = nc;
-      r = nr;
-      std::copy(next, next + 4, v);
-      side =
-          cc.first[std::size_t(s)] == entry ? cc.second[std::size_t(s)] : cc.first[std::size_t(s)];
-      if (edgeID(c, r, width_, side) == start) return true;
-    }
-  }
-
   const std::int64_t width_;
-  const std::int64_t left_;
-  const std::int64_t top_;
-  const float level_;
-  const std::int64_t cellWidth_;
-  const std::int64_t cellHeight_;
   std::vector<ColorLayers::RowBand> bands_;
   std::vector<Band> cells_;
   std::vector<std::uint32_t> bandOfRow_;
-  std::vector<std::uint64_t> visited_;
 };
 
 }  // namespace
