@@ -55,11 +55,14 @@ inline TraceResult syntheticResult(int side) {
 }
 
 // The artwork drawn with Cairo and decoded as the app would hand it over;
-// opaque on a flat cream ground when asked, so keying has work to do.
-inline ImageBitmap syntheticBitmap(int side, bool opaque = false) {
-  const TraceResult result = syntheticResult(side);
+// opaque on a flat cream ground when asked, so keying has work to do. With an
+// `artworkSide`, the artwork of that canvas is drawn scaled to side × side, as
+// a small icon is.
+inline ImageBitmap syntheticBitmap(int side, bool opaque = false, int artworkSide = 0) {
+  const TraceResult result = syntheticResult(artworkSide > 0 ? artworkSide : side);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
   cairo_t* cr = cairo_create(surface);
+  if (artworkSide > 0) cairo_scale(cr, double(side) / artworkSide, double(side) / artworkSide);
   if (opaque) {
     cairo_set_source_rgb(cr, 0.96, 0.94, 0.9);
     cairo_paint(cr);
