@@ -75,10 +75,10 @@ inline bool anyLane(Mask4 m) {
   return (half[0] | half[1]) != 0;
 }
 
-// The case index of the cell whose top-left point is at `k` in a grid `width`
-// values wide.
-inline std::uint8_t cellCase(const float* g, std::int64_t k, std::int64_t width, float level) {
-  const float tl = g[k], tr = g[k + 1], br = g[k + width + 1], bl = g[k + width];
+// The case index of a cell from its corners: top left, top right, bottom
+// right, bottom left.
+inline std::uint8_t caseOf(const float v[4], float level) {
+  const float tl = v[0], tr = v[1], br = v[2], bl = v[3];
   const int code = int(inside(tl, level)) | int(inside(tr, level)) << 1 |
                    int(inside(br, level)) << 2 | int(inside(bl, level)) << 3;
   if (code == 5 || code == 10) {
@@ -86,6 +86,13 @@ inline std::uint8_t cellCase(const float* g, std::int64_t k, std::int64_t width,
     if (inside(centre, level)) return std::uint8_t(code + 16);
   }
   return std::uint8_t(code);
+}
+
+// The case index of the cell whose top-left point is at `k` in a grid `width`
+// values wide.
+inline std::uint8_t cellCase(const float* g, std::int64_t k, std::int64_t width, float level) {
+  const float corners[4] = {g[k], g[k + 1], g[k + width + 1], g[k + width]};
+  return caseOf(corners, level);
 }
 
 // Global identity of a cell side; (c, r) is the cell's top-left point.
@@ -129,18 +136,6 @@ void cleanLoop(ColorLayers::PointLoop& points) {
     if (kept == 0 || !near(points[i], points[kept - 1])) points[kept++] = points[i];
   points.resize(kept);
   if (points.size() >= 2 && near(points.back(), points.front())) points.pop_back();
-}
-
-// The cell case of a cell from its corner values, as cellCase finds it.
-inline std::uint8_t caseOf(const float v[4], float level) {
-  const float tl = v[0], tr = v[1], br = v[2], bl = v[3];
-  const int code = int(inside(tl, level)) | int(inside(tr, level)) << 1 |
-                   int(inside(br, level)) << 2 | int(inside(bl, level)) << 3;
-  if (code == 5 || code == 10) {
-    const float centre = (((tl + tr) + br) + bl) * 0.25f;
-    if (inside(centre, level)) return std::uint8_t(code + 16);
-  }
-  return std::uint8_t(code);
 }
 
 // The walk both tracers share: the crossed cells are visited in row-major
