@@ -330,6 +330,28 @@ std::optional<std::vector<Color3>> solidForegroundColors(
            (y + 1 == h || isNear(c, pixelColor(red, green, blue, i + w)));
   };
   constexpr std::size_t cells = 512;
+  // Hands every flat pixel of rows [first, last) to visit(colour, its bucket,
+  // whether it differs from the flat pixel before), in pixel order; a run of
+  // one colour reuses its bucket. False when cancelled.
+  const auto forEachFlat = [&](std::size_t first, std::size_t last, auto&& visit) {
+    Color3 lastColor{};
+    std::size_t lastCell = coarseColorKey(lastColor) % cells;
+    for (std::size_t y = first; y < last; ++y) {
+      for (std::size_t x = 0, i = y * w; x < w; ++x, ++i) {
+        if (cancel.isCancelledAt(i)) return false;
+        if (!(distances[i] > kFarDistance)) continue;
+        const Color3 c = pixelColor(red, green, blue, i);
+        if (!isFlat(x, y, i, c)) continue;
+        const bool newColor = !(c == lastColor);
+        if (newColor) {
+          lastColor = c;
+          lastCell = coarseColorKey(c) % cells;
+        }
+        visit(c, lastCell, newColor);
+      }
+    }
+    return true;
+  };
   struct Tally {
     std::vector<ColorBucket> buckets;
     std::size_t flatCount = 0;
@@ -344,25 +366,15 @@ std::optional<std::vector<Color3>> solidForegroundColors(
     std::vector<ColorBucket> local(cells);
     std::size_t flatCount = 0;
     bool whole = true;
-    Color3 lastColor{};
-    std::size_t lastCell = coarseColorKey(lastColor) % cells;
-    for (std::size_t y = std::size_t(bands[b].first); y < std::size_t(bands[b].last); ++y) {
-      for (std::size_t x = 0, i = y * w; x < w; ++x, ++i) {
-        if (cancel.isCancelledAt(i)) {
-          stopped = true;
-          return;
-        }
-        if (!(distances[i] > kFarDistance)) continue;
-        const Color3 c = pixelColor(red, green, blue, i);
-        if (!isFlat(x, y, i, c)) continue;
-        if (!(c == lastColor)) {
-          lastColor = c;
-          lastCell = coarseColorKey(c) % cells;
-          whole = whole && isWhole(c);
-        }
-        local[lastCell].add(c);
-        ++flatCount;
-      }
+    const bool finished = forEachFlat(std::size_t(bands[b].first), std::size_t(bands[b].last),
+                                      [&](const Color3& c, std::size_t cell, bool newColor) {
+                                        if (newColor) whole = whole && isWhole(c);
+                                        local[cell].add(c);
+                                        ++flatCount;
+                                      });
+    if (!finished) {
+      stopped = true;
+      return;
     }
     tallies[b] = Tally{std::move(local), flatCount, whole};
   };
@@ -391,22 +403,11 @@ std::optional<std::vector<Color3>> solidForegroundColors(
       }
     }
   } else {
-    Color3 lastColor{};
-    std::size_t lastCell = coarseColorKey(lastColor) % cells;
-    for (std::size_t y = 0; y < h; ++y) {
-      for (std::size_t x = 0, i = y * w; x < w; ++x, ++i) {
-        if (cancel.isCancelledAt(i)) return std::nullopt;
-        if (!(distances[i] > kFarDistance)) continue;
-        const Color3 c = pixelColor(red, green, blue, i);
-        if (!isFlat(x, y, i, c)) continue;
-        if (!(c == lastColor)) {
-          lastColor = c;
-          lastCell = coarseColorKey(c) % cells;
-        }
-        buckets[lastCell].add(c);
-        ++flatCount;
-      }
-    }
+    const bool finished = forEachFlat(0, h, [&](const Color3& c, std::size_t cell, bool) {
+      buckets[cell].add(c);
+      ++flatCount;
+    });
+    if (!finished) return std::nullopt;
   }
   std::vector<ColorBucket> listed;
   for (std::size_t k = 0; k < cells; ++k) {
