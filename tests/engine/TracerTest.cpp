@@ -331,6 +331,11 @@ namespace {
 TEST(TracerTest, RunningOutOfMemoryGivesTheEmptyResultInsteadOfEndingTheProgram) {
   if (!sketchloom::testing::addressSpaceLimitsWork)
     GTEST_SKIP() << "address-space limits need no sanitizer";
+  // A forked child would inherit the warm plane memory earlier tests in this
+  // process left behind, and the engine may rightly trace inside it without
+  // asking for more; a child started afresh has none.
+  const std::string usualStyle = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   const ImageBitmap bitmap = painted(3000, 3000, [](int x, int y) {
     return inside(x, y, 100, 150, 900, 1000) ? Pixel{200, 30, 30, 255} : Pixel{20, 20, 220, 255};
   });
@@ -338,4 +343,5 @@ TEST(TracerTest, RunningOutOfMemoryGivesTheEmptyResultInsteadOfEndingTheProgram)
     SCOPED_TRACE(pixelExact ? "pixel exact" : "smooth");
     EXPECT_EXIT(traceWithoutMemory(bitmap, pixelExact), ::testing::ExitedWithCode(0), "");
   }
+  GTEST_FLAG_SET(death_test_style, usualStyle);
 }
