@@ -1,7 +1,9 @@
 #include "sketchloom/CurveFitter.h"
 
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "VecMath.h"
 
@@ -18,23 +20,50 @@ inline Vec pointOnCurve(const CubicBezier& c, double t) {
   return c.p0 * b0 + c.p1 * b1 + c.p2 * b2 + c.p3 * b3;
 }
 
-// Two points' values side by side. Every lane goes through the same
+// Two or four points' values side by side. Every lane goes through the same
 // operations in the same order as the one-point code beside it, so each lane's
 // result is that code's to the bit; only sums across points stay one by one.
 using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+// The four-lane helpers are always inlined, so no four-lane value crosses a
+// call and the note about their calling convention without AVX is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Lanes4 = double __attribute__((vector_size(4 * sizeof(double))));
 
+template <class V>
+constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
+
+template <class V>
 struct LanePoint {
-  Lanes x, y;
+  V x, y;
 };
 
-inline LanePoint load(std::span<const Vec> p, std::size_t i) {
-  return {Lanes{p[i].x, p[i + 1].x}, Lanes{p[i].y, p[i + 1].y}};
+template <class V>
+[[gnu::always_inline]] inline LanePoint<V> load(std::span<const Vec> p, std::size_t i) {
+  LanePoint<V> q;
+  for (std::size_t k = 0; k < kLanes<V>; ++k) {
+    q.x[k] = p[i + k].x;
+    q.y[k] = p[i + k].y;
+  }
+  return q;
 }
 
-// pointOnCurve for two parameters.
-inline LanePoint pointsOnCurve(const CubicBezier& c, Lanes t) {
-  const Lanes mt = 1 - t;
-  const Lanes b0 = mt * mt * mt, b1 = 3 * mt * mt * t, b2 = 3 * mt * t * t, b3 = t * t * t;
+template <class V>
+[[gnu::always_inline]] inline V loadValues(const double* u) {
+  V v;
+  std::memcpy(&v, u, sizeof v);
+  return v;
+}
+
+template <class V>
+[[gnu::always_inline]] inline void storeValues(double* u, V v) {
+  std::memcpy(u, &v, sizeof v);
+}
+
+// pointOnCurve for several parameters.
+template <class V>
+[[gnu::always_inline]] inline LanePoint<V> pointsOnCurve(const CubicBezier& c, V t) {
+  const V mt = 1 - t;
+  const V b0 = mt * mt * mt, b1 = 3 * mt * mt * t, b2 = 3 * mt * t * t, b3 = t * t * t;
   return {c.p0.x * b0 + c.p1.x * b1 + c.p2.x * b2 + c.p3.x * b3,
           c.p0.y * b0 + c.p1.y * b1 + c.p2.y * b2 + c.p3.y * b3};
 }
@@ -59,51 +88,82 @@ struct Evaluation {
   std::size_t worst = 0;
 };
 
+// The least-squares sums, each added to one point after the other.
+struct Sums {
+  double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
+};
+
+// Adds the terms of points i, i + 1, ... (as many as V has lanes) whose
+// parameters start at u.
+template <class V>
+[[gnu::always_inline]] inline void addTerms(std::span<const Vec> p, std::size_t i, const double* u,
+                                            Vec m, Vec n, Vec t1, Vec t2, Sums& s) {
+  const V t = loadValues<V>(u), mt = 1 - t;
+  const V b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
+  const V a1x = t1.x * b1, a1y = t1.y * b1, a2x = t2.x * b2, a2y = t2.y * b2;
+  const V s11 = a1x * a1x + a1y * a1y;
+  const V s12 = a1x * a2x + a1y * a2y;
+  const V s22 = a2x * a2x + a2y * a2y;
+  const LanePoint<V> q = load<V>(p, i);
+  const V rx = q.x - (m.x * (b0 + b1) + n.x * (b2 + b3));
+  const V ry = q.y - (m.y * (b0 + b1) + n.y * (b2 + b3));
+  const V r1 = a1x * rx + a1y * ry, r2 = a2x * rx + a2y * ry;
+  for (std::size_t k = 0; k < kLanes<V>; ++k) {
+    s.c11 += s11[k];
+    s.c12 += s12[k];
+    s.c22 += s22[k];
+    s.x1 += r1[k];
+    s.x2 += r2[k];
+  }
+}
+
+// The curve's points at the parameters of points l, l + 1, ... into onCurve
+// (from element l - first) and their squared distances from the points, each
+// handed to `consider` in order.
+template <class V, class Consider>
+[[gnu::always_inline]] inline void measureErrors(std::span<const Vec> p, std::size_t first,
+                                                 std::size_t l, const double* u,
+                                                 const CubicBezier& curve, Vec* onCurve,
+                                                 Consider& consider) {
+  const LanePoint<V> q = pointsOnCurve(curve, loadValues<V>(u));
+  for (std::size_t k = 0; k < kLanes<V>; ++k) onCurve[l + k - first] = {q.x[k], q.y[k]};
+  const LanePoint<V> at = load<V>(p, l);
+  const V dx = q.x - at.x, dy = q.y - at.y;
+  const V error = dx * dx + dy * dy;
+  for (std::size_t k = 0; k < kLanes<V>; ++k) consider(error[k], l + k);
+}
+
 // The least-squares cubic with the given end tangents for the parameters `u`,
 // and its worst interior point (the later one on ties). Leaves the curve's
 // point at each interior parameter in onCurve (element i for point first + i),
-// for the Newton step that may follow.
-Evaluation evaluate(std::span<const Vec> p, std::size_t first, std::size_t last,
-                    const std::vector<double>& u, Vec t1, Vec t2, Vec* onCurve) {
+// for the Newton step that may follow. Four points at a time where the
+// processor has the registers for them.
+[[gnu::target_clones("avx2", "default")]] Evaluation evaluate(std::span<const Vec> p,
+                                                              std::size_t first, std::size_t last,
+                                                              const double* u, Vec t1, Vec t2,
+                                                              Vec* onCurve) {
   const Vec m = p[first], n = p[last];
   const double chord = distance(n, m);
-  double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
+  Sums s;
   std::size_t i = first;
-  for (; i < last; i += 2) {
-    const Lanes t = {u[i - first], u[i + 1 - first]}, mt = 1 - t;
-    const Lanes b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
-    const Lanes a1x = t1.x * b1, a1y = t1.y * b1, a2x = t2.x * b2, a2y = t2.y * b2;
-    const Lanes s11 = a1x * a1x + a1y * a1y;
-    const Lanes s12 = a1x * a2x + a1y * a2y;
-    const Lanes s22 = a2x * a2x + a2y * a2y;
-    const LanePoint q = load(p, i);
-    const Lanes rx = q.x - (m.x * (b0 + b1) + n.x * (b2 + b3));
-    const Lanes ry = q.y - (m.y * (b0 + b1) + n.y * (b2 + b3));
-    const Lanes r1 = a1x * rx + a1y * ry, r2 = a2x * rx + a2y * ry;
-    for (int k = 0; k < 2; ++k) {
-      c11 += s11[k];
-      c12 += s12[k];
-      c22 += s22[k];
-      x1 += r1[k];
-      x2 += r2[k];
-    }
-  }
+  for (; i + 3 <= last; i += 4) addTerms<Lanes4>(p, i, u + (i - first), m, n, t1, t2, s);
+  for (; i < last; i += 2) addTerms<Lanes>(p, i, u + (i - first), m, n, t1, t2, s);
   for (; i <= last; ++i) {
     const double t = u[i - first], mt = 1 - t;
     const double b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
     const Vec a1 = t1 * b1, a2 = t2 * b2;
-    c11 += dot(a1, a1);
-    c12 += dot(a1, a2);
-    c22 += dot(a2, a2);
+    s.c11 += dot(a1, a1);
+    s.c12 += dot(a1, a2);
+    s.c22 += dot(a2, a2);
     const Vec r = p[i] - (m * (b0 + b1) + n * (b2 + b3));
-    x1 += dot(a1, r);
-    x2 += dot(a2, r);
+    s.x1 += dot(a1, r);
+    s.x2 += dot(a2, r);
   }
-  const double det = c11 * c22 - c12 * c12;
+  const double det = s.c11 * s.c22 - s.c12 * s.c12;
   double alpha1 = 0, alpha2 = 0;
   if (det != 0) {
-    alpha1 = (x1 * c22 - c12 * x2) / det;
-    alpha2 = (c11 * x2 - c12 * x1) / det;
+    alpha1 = (s.x1 * s.c22 - s.c12 * s.x2) / det;
+    alpha2 = (s.c11 * s.x2 - s.c12 * s.x1) / det;
   }
   const double least = chord * 1e-6;
   if (alpha1 < least || alpha2 < least || alpha1 > 3 * chord || alpha2 > 3 * chord)
@@ -119,16 +179,10 @@ Evaluation evaluate(std::span<const Vec> p, std::size_t first, std::size_t last,
     }
   };
   std::size_t l = first + 1;
-  for (; l + 1 < last; l += 2) {
-    const LanePoint q = pointsOnCurve(e.curve, Lanes{u[l - first], u[l + 1 - first]});
-    onCurve[l - first] = {q.x[0], q.y[0]};
-    onCurve[l + 1 - first] = {q.x[1], q.y[1]};
-    const LanePoint at = load(p, l);
-    const Lanes dx = q.x - at.x, dy = q.y - at.y;
-    const Lanes error = dx * dx + dy * dy;
-    consider(error[0], l);
-    consider(error[1], l + 1);
-  }
+  for (; l + 3 < last; l += 4)
+    measureErrors<Lanes4>(p, first, l, u + (l - first), e.curve, onCurve, consider);
+  for (; l + 1 < last; l += 2)
+    measureErrors<Lanes>(p, first, l, u + (l - first), e.curve, onCurve, consider);
   for (; l < last; ++l) {
     const Vec q = pointOnCurve(e.curve, u[l - first]);
     onCurve[l - first] = q;
@@ -151,47 +205,99 @@ bool hugsChord(std::span<const Vec> p, std::size_t first, std::size_t last, doub
 
 namespace {
 
+// The lengths of the edges between points first ... last: element k is the
+// edge from point first + k − 1 to point first + k (element 0 is 0), each
+// `distance` of its ends, two at a time.
+void edgeLengthsInto(std::span<const Vec> points, std::size_t first, std::size_t last,
+                     std::vector<double>& edges) {
+  edges.assign(last - first + 1, 0.0);
+  std::size_t k = first + 1;
+  for (; k + 1 <= last; k += 2) {
+    const LanePoint<Lanes> a = load<Lanes>(points, k), b = load<Lanes>(points, k - 1);
+    const Lanes dx = a.x - b.x, dy = a.y - b.y;
+    const __m128d d = _mm_sqrt_pd(__m128d(dx * dx + dy * dy));
+    std::memcpy(edges.data() + (k - first), &d, sizeof d);
+  }
+  for (; k <= last; ++k) edges[k - first] = distance(points[k], points[k - 1]);
+}
+
+// Each point's share of the stretch's length from the lengths of its edges
+// (element k for point first + k, as edgeLengthsInto gives them).
+void chordLengthsInto(const double* edges, std::size_t count, std::vector<double>& u) {
+  u.assign(count, 0.0);
+  for (std::size_t k = 1; k < count; ++k) u[k] = u[k - 1] + edges[k];
+  const double total = u.back();
+  const std::size_t steps = count - 1;
+  if (total == 0) {
+    for (std::size_t k = 1; k < count; ++k) u[k] = double(k) / double(steps);
+    return;
+  }
+  std::size_t k = 1;
+  for (; k + 1 < count; k += 2) storeValues(u.data() + k, loadValues<Lanes>(u.data() + k) / total);
+  for (; k < count; ++k) u[k] = u[k] / total;
+}
+
 void chordLengthsInto(std::span<const Vec> points, std::size_t first, std::size_t last,
                       std::vector<double>& u) {
-  u.assign(last - first + 1, 0.0);
-  for (std::size_t k = first + 1; k <= last; ++k)
-    u[k - first] = u[k - first - 1] + distance(points[k], points[k - 1]);
-  const double total = u.back();
-  for (std::size_t k = first + 1; k <= last; ++k)
-    u[k - first] = total == 0 ? double(k - first) / double(last - first) : u[k - first] / total;
+  std::vector<double> edges;
+  edgeLengthsInto(points, first, last, edges);
+  chordLengthsInto(edges.data(), edges.size(), u);
+}
+
+// The Newton step of the parameters u[i], u[i + 1], ..., in place; q holds
+// the curve's points at them.
+template <class V>
+[[gnu::always_inline]] inline void newtonStep(std::span<const Vec> points, std::size_t first,
+                                              double* u, std::size_t i, LanePoint<V> q, Vec d10,
+                                              Vec d21, Vec d32, Vec e0, Vec e1) {
+  const V t = loadValues<V>(u + i), mt = 1 - t;
+  const V q1x = (d10.x * (mt * mt) + d21.x * (2 * t * mt) + d32.x * (t * t)) * 3;
+  const V q1y = (d10.y * (mt * mt) + d21.y * (2 * t * mt) + d32.y * (t * t)) * 3;
+  const V q2x = (e0.x * mt + e1.x * t) * 6, q2y = (e0.y * mt + e1.y * t) * 6;
+  const LanePoint<V> at = load<V>(points, first + i);
+  const V dx = q.x - at.x, dy = q.y - at.y;
+  const V den = (dx * q2x + dy * q2y) + (q1x * q1x + q1y * q1y);
+  const V next = t - (dx * q1x + dy * q1y) / den;
+  // std::clamp(next, 0, 1), a NaN giving 0 and a zero denominator no step.
+  const V zero = V{} * 0, one = zero + 1;
+  const V clamped = next < zero ? zero : (one < next ? one : next);
+  const V stepped = next != next ? zero : clamped;
+  storeValues(u + i, den == zero ? t : stepped);
 }
 
 // One Newton-Raphson step for every parameter, in place: each depends only on
-// its own point and the curve.
-void reparameterizeInPlace(std::span<const Vec> points, std::size_t first, std::span<double> u,
-                           const CubicBezier& c, const Vec* onCurve = nullptr) {
-  // The points evaluate found for the interior parameters are the ones
-  // pointOnCurve gives again; the two ends are worked out here.
+// its own point and the curve. The points evaluate found for the interior
+// parameters (onCurve, when given) are the ones pointOnCurve gives again; the
+// two ends are worked out here.
+[[gnu::target_clones("avx2", "default")]] void reparameterizeInPlace(std::span<const Vec> points,
+                                                                     std::size_t first,
+                                                                     std::span<double> u,
+                                                                     const CubicBezier& c,
+                                                                     const Vec* onCurve) {
   const auto known = [&](std::size_t i) { return onCurve && i >= 1 && i + 1 < u.size(); };
   // The curve's difference vectors do not depend on t; each is the same
   // expression, in the same order, as when it was written out per point.
   const Vec d10 = c.p1 - c.p0, d21 = c.p2 - c.p1, d32 = c.p3 - c.p2;
   const Vec e0 = c.p2 - c.p1 * 2 + c.p0, e1 = c.p3 - c.p2 * 2 + c.p1;
   std::size_t i = 0;
+  for (; i + 3 < u.size(); i += 4) {
+    LanePoint<Lanes4> q;
+    if (known(i) && known(i + 3)) {
+      for (std::size_t k = 0; k < 4; ++k) {
+        q.x[k] = onCurve[i + k].x;
+        q.y[k] = onCurve[i + k].y;
+      }
+    } else {
+      q = pointsOnCurve(c, loadValues<Lanes4>(u.data() + i));
+    }
+    newtonStep(points, first, u.data(), i, q, d10, d21, d32, e0, e1);
+  }
   for (; i + 1 < u.size(); i += 2) {
-    const Lanes t = {u[i], u[i + 1]}, mt = 1 - t;
-    const LanePoint q = known(i) && known(i + 1) ? LanePoint{Lanes{onCurve[i].x, onCurve[i + 1].x},
-                                                             Lanes{onCurve[i].y, onCurve[i + 1].y}}
-                                                 : pointsOnCurve(c, t);
-    const Lanes q1x = (d10.x * (mt * mt) + d21.x * (2 * t * mt) + d32.x * (t * t)) * 3;
-    const Lanes q1y = (d10.y * (mt * mt) + d21.y * (2 * t * mt) + d32.y * (t * t)) * 3;
-    const Lanes q2x = (e0.x * mt + e1.x * t) * 6, q2y = (e0.y * mt + e1.y * t) * 6;
-    const LanePoint at = load(points, first + i);
-    const Lanes dx = q.x - at.x, dy = q.y - at.y;
-    const Lanes den = (dx * q2x + dy * q2y) + (q1x * q1x + q1y * q1y);
-    const Lanes next = t - (dx * q1x + dy * q1y) / den;
-    // std::clamp(next, 0, 1), a NaN giving 0 and a zero denominator no step.
-    const Lanes zero = {0, 0}, one = {1, 1};
-    const Lanes clamped = next < zero ? zero : (one < next ? one : next);
-    const Lanes stepped = next != next ? zero : clamped;
-    const Lanes result = den == zero ? t : stepped;
-    u[i] = result[0];
-    u[i + 1] = result[1];
+    const LanePoint<Lanes> q = known(i) && known(i + 1)
+                                   ? LanePoint<Lanes>{Lanes{onCurve[i].x, onCurve[i + 1].x},
+                                                      Lanes{onCurve[i].y, onCurve[i + 1].y}}
+                                   : pointsOnCurve(c, loadValues<Lanes>(u.data() + i));
+    newtonStep(points, first, u.data(), i, q, d10, d21, d32, e0, e1);
   }
   for (; i < u.size(); ++i) {
     const double t = u[i], mt = 1 - t;
@@ -219,7 +325,7 @@ std::vector<double> CurveFitter::reparameterize(std::span<const Vec> points, std
                                                 std::span<const double> parameters,
                                                 const CubicBezier& c) {
   std::vector<double> u(parameters.begin(), parameters.end());
-  reparameterizeInPlace(points, first, u, c);
+  reparameterizeInPlace(points, first, u, c, nullptr);
   return u;
 }
 
@@ -239,6 +345,9 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
   std::vector<Stretch> pending{{first, last, tangent1, tangent2}};
   std::vector<double> u;     // the stretch's parameters, reused from stretch to stretch
   std::vector<Vec> onCurve;  // the fitted curve's points at them
+  // Every stretch's chord lengths add the same edges, each measured once.
+  std::vector<double> edges;
+  edgeLengthsInto(points, first, last, edges);
   while (!pending.empty()) {
     const Stretch s = pending.back();
     pending.pop_back();
@@ -255,15 +364,15 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
       continue;
     }
 
-    chordLengthsInto(points, s.first, s.last, u);
+    chordLengthsInto(edges.data() + (s.first - first), s.last - s.first + 1, u);
     onCurve.resize(u.size());
-    Evaluation e = evaluate(points, s.first, s.last, u, s.t1, s.t2, onCurve.data());
+    Evaluation e = evaluate(points, s.first, s.last, u.data(), s.t1, s.t2, onCurve.data());
     bool accepted = e.maxError < allowed;
     if (!accepted && e.maxError < 4 * allowed) {
       for (int round = 0; round < 20 && !accepted; ++round) {
         if (cancel.isCancelled()) return false;
         reparameterizeInPlace(points, s.first, u, e.curve, onCurve.data());
-        e = evaluate(points, s.first, s.last, u, s.t1, s.t2, onCurve.data());
+        e = evaluate(points, s.first, s.last, u.data(), s.t1, s.t2, onCurve.data());
         accepted = e.maxError < allowed;
       }
     }

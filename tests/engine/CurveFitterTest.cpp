@@ -308,6 +308,40 @@ TEST(CurveFitterTest, EqualsTheStraightforwardFitterOnRandomLoops) {
   }
 }
 
+// Stretches with edges of no length, and stretches of one point many times
+// over (whose chord lengths are spaced evenly), fit as the plain fitter does.
+TEST(CurveFitterTest, EqualsTheStraightforwardFitterOnLoopsWithRepeatedPoints) {
+  for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    std::mt19937 random(seed);
+    const std::vector<Vec> loop = randomLoop(random);
+    std::vector<Vec> repeated;
+    for (const Vec& p : loop) {
+      const int copies = 1 + int(random() % 4 == 0) * int(1 + random() % 9);
+      repeated.insert(repeated.end(), std::size_t(copies), p);
+    }
+    for (const double tolerance : {0.05, 0.2})
+      for (const double cornerAngle : {70.0, 180.0})
+        expectReferenceFit(repeated, tolerance, cornerAngle, 0.5, "seed " + std::to_string(seed));
+    // A stretch that starts part way along the points.
+    const CurveFitter fitter{0.05, 180, 0.5};
+    const sketchloom::testing::ReferenceCurveFitter reference{0.05, 180, 0.5};
+    std::vector<Segment> fast, plain;
+    const std::size_t first = 3, last = repeated.size() - 2;
+    ASSERT_TRUE(fitter.fitCubic(repeated, first, last, {1, 0}, {0, 1}, fast));
+    reference.fitCubic(repeated, first, last, {1, 0}, {0, 1}, plain);
+    EXPECT_EQ(contourBits({repeated[first], fast}), contourBits({repeated[first], plain})) << seed;
+  }
+  const std::vector<Vec> one(12, Vec{3, 4});
+  const CurveFitter fitter{0.2, 180, 0.5};
+  const sketchloom::testing::ReferenceCurveFitter reference{0.2, 180, 0.5};
+  for (const std::size_t last : {2, 5, 8, 11}) {
+    std::vector<Segment> fast, plain;
+    ASSERT_TRUE(fitter.fitCubic(one, 0, last, {1, 0}, {-1, 0}, fast));
+    reference.fitCubic(one, 0, last, {1, 0}, {-1, 0}, plain);
+    EXPECT_EQ(contourBits({one[0], fast}), contourBits({one[0], plain})) << last;
+  }
+}
+
 TEST(CurveFitterTest, EqualsTheStraightforwardFitterOnCorpusOutlines) {
   SKETCHLOOM_REQUIRE_CORPUS();
   int loops = 0;
