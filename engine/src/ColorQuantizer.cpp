@@ -1,9 +1,12 @@
 #include "sketchloom/ColorQuantizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 
+#include "WorkerPool.h"
 #include "sketchloom/Palette.h"
 
 namespace sketchloom::ColorLayers {
@@ -58,6 +61,82 @@ ExactOutcome exactPalette(const Planes& planes, float cut, std::vector<Color3>& 
   return ExactOutcome::found;
 }
 
+// Pixel indices first ..< last: one run of them without a pool, else the
+// runs its threads share, in chunks of whole kPollStride blocks.
+struct PixelRun {
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+std::vector<PixelRun> pixelRuns(std::size_t n, WorkerPool* pool) {
+  if (!pool) return {PixelRun{0, n}};
+  const auto blocks = std::int64_t((n + kPollStride - 1) / kPollStride);
+  std::vector<PixelRun> runs;
+  for (const RowBand& band : pool->bands(blocks, std::int64_t(kPollStride)))
+    runs.push_back(
+        {std::size_t(band.first) * kPollStride, std::min(n, std::size_t(band.last) * kPollStride)});
+  return runs;
+}
+
+void inRuns(WorkerPool* pool, std::size_t count, const std::function<void(std::size_t)>& body) {
+  if (pool) {
+    pool->forEach(count, body);
+    return;
+  }
+  for (std::size_t r = 0; r < count; ++r) body(r);
+}
+
+// The samples of sampleColors, each run taking those whose place among the
+// qualifying pixels (`qualifying` holds each run's count; unread for a
+// single run) falls in it.
+std::optional<std::vector<Color3>> sampleRuns(const Planes& planes, float cut, std::size_t stride,
+                                              const std::vector<PixelRun>& runs,
+                                              const std::vector<std::size_t>& qualifying,
+                                              const CancelToken& cancel, WorkerPool* pool) {
+  stride = std::max<std::size_t>(stride, 1);
+  const std::span<const float> alpha = planes.alpha;
+  if (runs.size() <= 1) {
+    std::vector<Color3> samples;
+    std::size_t skip = 0;  // qualifying pixels still to pass over before the next sample
+    for (std::size_t i = 0; i < alpha.size(); ++i) {
+      if (cancel.isCancelledAt(i)) return std::nullopt;
+      if (!(alpha[i] >= cut)) continue;
+      if (skip == 0) {
+        samples.push_back(planes.color(i));
+        skip = stride;
+      }
+      --skip;
+    }
+    return samples;
+  }
+  // The k-th qualifying pixel is a sample when k is a multiple of the stride.
+  std::vector<std::size_t> before(runs.size());
+  std::size_t total = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    before[r] = total;
+    total += qualifying[r];
+  }
+  std::vector<Color3> samples(total == 0 ? 0 : (total - 1) / stride + 1);
+  std::atomic<bool> stopped = false;
+  inRuns(pool, runs.size(), [&](std::size_t r) {
+    std::size_t next = (before[r] + stride - 1) / stride;  // the run's first sample
+    std::size_t skip = next * stride - before[r];
+    for (std::size_t i = runs[r].first; i < runs[r].last; ++i) {
+      if (cancel.isCancelledAt(i)) {
+        stopped = true;
+        return;
+      }
+      if (!(alpha[i] >= cut)) continue;
+      if (skip == 0) {
+        samples[next++] = planes.color(i);
+        skip = stride;
+      }
+      --skip;
+    }
+  });
+  if (stopped) return std::nullopt;
+  return samples;
+}
 }  // namespace
 
 float alphaCut(float maxAlpha, bool hasRealAlpha) {
@@ -74,47 +153,72 @@ std::optional<std::vector<Color3>> sampleColors(std::span<const float> red,
                                                 std::span<const float> green,
                                                 std::span<const float> blue,
                                                 std::span<const float> alpha, float cut,
-                                                std::size_t stride, const CancelToken& cancel) {
+                                                std::size_t stride, const CancelToken& cancel,
+                                                WorkerPool* pool) {
   const Planes planes{red, green, blue, alpha};
-  stride = std::max<std::size_t>(stride, 1);
-  std::vector<Color3> samples;
-  std::size_t skip = 0;  // qualifying pixels still to pass over before the next sample
-  for (std::size_t i = 0; i < alpha.size(); ++i) {
-    if (cancel.isCancelledAt(i)) return std::nullopt;
-    if (!(alpha[i] >= cut)) continue;
-    if (skip == 0) {
-      samples.push_back(planes.color(i));
-      skip = stride;
-    }
-    --skip;
+  const std::vector<PixelRun> runs = pixelRuns(alpha.size(), pool);
+  std::vector<std::size_t> qualifying(runs.size(), 0);
+  if (runs.size() > 1) {
+    std::atomic<bool> stopped = false;
+    inRuns(pool, runs.size(), [&](std::size_t r) {
+      std::size_t count = 0;
+      for (std::size_t i = runs[r].first; i < runs[r].last; ++i) {
+        if (cancel.isCancelledAt(i)) {
+          stopped = true;
+          return;
+        }
+        count += alpha[i] >= cut;
+      }
+      qualifying[r] = count;
+    });
+    if (stopped) return std::nullopt;
   }
-  return samples;
+  return sampleRuns(planes, cut, stride, runs, qualifying, cancel, pool);
 }
 
 Quantization quantize(std::span<const float> red, std::span<const float> green,
                       std::span<const float> blue, std::span<const float> alpha, bool hasRealAlpha,
                       int colorCount, float maxAlpha, bool automatic, bool pixelExact,
-                      const CancelToken& cancel) {
+                      const CancelToken& cancel, WorkerPool* pool) {
   const std::size_t n = alpha.size();
   if (n == 0) return {};
   float cut = alphaCut(maxAlpha, hasRealAlpha);
 
-  std::size_t above = 0;
-  std::size_t opaque = 0;
-  for (std::size_t start = 0; start < n; start += kPollStride) {
-    if (cancel.isCancelled()) return {};
-    const std::size_t end = std::min(n, start + kPollStride);
-    for (std::size_t i = start; i < end; ++i) {
-      above += alpha[i] >= cut;
-      opaque += alpha[i] >= kOpaqueAlpha;
+  // Each run counts its pixels at both cuts, so that the sampling knows where
+  // its runs start whichever cut it takes.
+  const std::vector<PixelRun> runs = pixelRuns(n, pool);
+  std::vector<std::size_t> aboveIn(runs.size(), 0), opaqueIn(runs.size(), 0);
+  std::atomic<bool> stopped = false;
+  inRuns(pool, runs.size(), [&](std::size_t r) {
+    std::size_t above = 0, opaque = 0;
+    for (std::size_t start = runs[r].first; start < runs[r].last; start += kPollStride) {
+      if (cancel.isCancelled()) {
+        stopped = true;
+        return;
+      }
+      const std::size_t end = std::min(runs[r].last, start + kPollStride);
+      for (std::size_t i = start; i < end; ++i) {
+        above += alpha[i] >= cut;
+        opaque += alpha[i] >= kOpaqueAlpha;
+      }
     }
+    aboveIn[r] = above;
+    opaqueIn[r] = opaque;
+  });
+  if (stopped) return {};
+  std::size_t above = 0, opaque = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    above += aboveIn[r];
+    opaque += opaqueIn[r];
   }
   if (above == 0) return {};
   std::size_t qualifying = above;
+  const std::vector<std::size_t>* qualifyingIn = &aboveIn;
   // A keyed image with fully opaque pixels takes its colours from those alone.
   if (!hasRealAlpha && opaque > 0) {
     cut = kOpaqueAlpha;
     qualifying = opaque;
+    qualifyingIn = &opaqueIn;
   }
 
   const Planes planes{red, green, blue, alpha};
@@ -144,7 +248,7 @@ Quantization quantize(std::span<const float> red, std::span<const float> green,
     result.palette = palette(PixelSamples{red, green, blue, alpha, cut}, colorCount, automatic,
                              result.exactColors, maxColors, cancel);
   } else {
-    const auto samples = sampleColors(red, green, blue, alpha, cut, stride, cancel);
+    const auto samples = sampleRuns(planes, cut, stride, runs, *qualifyingIn, cancel, pool);
     if (!samples) return {};
     result.palette =
         palette(*samples, colorCount, automatic, result.exactColors, maxColors, cancel);

@@ -147,9 +147,10 @@ class Builder {
     if (alpha.size() != n) return {};
     const float maxAlpha = largestAlpha();
 
-    Quantization quantization = quantize(bitmap_.red(), bitmap_.green(), bitmap_.blue(), alpha,
-                                         hasRealAlpha_, options_.colorCount.value_or(0), maxAlpha,
-                                         !options_.colorCount, options_.pixelExact, cancel_);
+    Quantization quantization =
+        quantize(bitmap_.red(), bitmap_.green(), bitmap_.blue(), alpha, hasRealAlpha_,
+                 options_.colorCount.value_or(0), maxAlpha, !options_.colorCount,
+                 options_.pixelExact, cancel_, &pool_);
     if (cancel_.isCancelled() || quantization.palette.empty()) return {};
     palette_ = std::move(quantization.palette);
     if (!assignPixels(maxAlpha)) return {};

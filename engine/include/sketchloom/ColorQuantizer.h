@@ -14,6 +14,8 @@
 
 namespace sketchloom::ColorLayers {
 
+class WorkerPool;
+
 struct Quantization {
   std::vector<Color3> palette;  // in palette order; empty when nothing qualifies or cancelled
   bool exactColors = false;     // the palette is the image's own colours: keep even tiny layers
@@ -21,10 +23,12 @@ struct Quantization {
 
 // The palette of the pixels whose foreground alpha reaches the alpha cut.
 // `colorCount` is read only when `automatic` (no colour count chosen) is false.
+// With a pool, the counting and sampling passes run in runs of pixels on its
+// threads; the palette is the same.
 Quantization quantize(std::span<const float> red, std::span<const float> green,
                       std::span<const float> blue, std::span<const float> alpha, bool hasRealAlpha,
                       int colorCount, float maxAlpha, bool automatic, bool pixelExact,
-                      const CancelToken& cancel = {});
+                      const CancelToken& cancel = {}, WorkerPool* pool = nullptr);
 
 // The least foreground alpha of a palette pixel, before the keyed rule that
 // prefers pixels of alpha 250 and above.
@@ -35,11 +39,14 @@ float alphaCut(float maxAlpha, bool hasRealAlpha);
 std::size_t sampleStride(std::size_t qualifying);
 
 // The colours of the first qualifying pixel (alpha at least `cut`) and every
-// `stride`-th after it, in pixel order; absent when cancelled.
+// `stride`-th after it, in pixel order; absent when cancelled. With a pool,
+// runs of pixels are sampled on its threads, each from its place in the count
+// of qualifying pixels.
 std::optional<std::vector<Color3>> sampleColors(std::span<const float> red,
                                                 std::span<const float> green,
                                                 std::span<const float> blue,
                                                 std::span<const float> alpha, float cut,
-                                                std::size_t stride, const CancelToken& cancel = {});
+                                                std::size_t stride, const CancelToken& cancel = {},
+                                                WorkerPool* pool = nullptr);
 
 }  // namespace sketchloom::ColorLayers
