@@ -24,14 +24,23 @@ constexpr std::array<int, 4> sideDX{0, 1, 0, -1};  // neighbour across each side
 constexpr std::array<int, 4> sideDY{-1, 0, 1, 0};
 constexpr std::array<int, 4> toDX{1, 1, 0, 0};  // an edge's end, from its pixel's corner
 constexpr std::array<int, 4> toDY{0, 1, 1, 0};
-constexpr std::array<int, 4> fromVertexDX{0, -1, -1, 0};  // the pixel of an edge leaving a vertex
-constexpr std::array<int, 4> fromVertexDY{0, 0, -1, -1};
 
 constexpr std::uint8_t insideBit = 1;
 constexpr std::uint8_t visitedBit(int side) { return std::uint8_t(2u << side); }
 
+// Up to this side length every sum of the shoelace formula over a pixel
+// outline is a whole number well below 2^53, so adding it up in 64-bit
+// integers gives the very value signedArea finds in doubles.
+constexpr std::int64_t kExactAreaSide = 65536;
+
+// Writes the inside flags of one row: 1 where the value reaches the level.
+void flagRow(const float* __restrict row, std::uint8_t* __restrict cells, std::int64_t count,
+             float level) {
+  for (std::int64_t x = 0; x < count; ++x) cells[x] = row[x] >= level ? insideBit : 0;
+}
+
 // Boundary edges are walked straight on the pixel grid: an edge is a pixel and
-// a side, its successor is found from the four pixels round its end, and the
+// a side, its successor is found from the pixels round its end, and the
 // visited flags sit beside each pixel's inside flag. The mask has a rim of
 // outside pixels, so no walk needs a bounds check.
 class PixelOutliner {
@@ -43,14 +52,16 @@ class PixelOutliner {
         level_(level),
         box_(box),
         mw_(std::int64_t(box.x1) - box.x0 + 2),
-        mh_(std::int64_t(box.y1) - box.y0 + 2) {}
+        mh_(std::int64_t(box.y1) - box.y0 + 2) {
+    for (int side = 0; side < 4; ++side) step_[side] = sideDX[side] + sideDY[side] * mw_;
+    exactArea_ = std::max<std::int64_t>(box.x1, box.y1) <= kExactAreaSide;
+  }
 
   bool run(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
     // Every cell is written below, the rim as outside: no clearing first.
-    // The sizes and the level are copied to locals: byte stores may alias
-    // any member, which would have them read again for every cell.
+    // The sizes are copied to locals: byte stores may alias any member,
+    // which would have them read again for every cell.
     const std::int64_t mw = mw_, mh = mh_;
-    const float level = level_;
     const std::size_t size = std::size_t(mw * mh);
     // From the plane store: a grid made on a worker and freed into its
     // thread's malloc arena would stay counted against the process.
@@ -60,44 +71,44 @@ class PixelOutliner {
     std::fill(cells_ + (size - std::size_t(mw)), cells_ + size, std::uint8_t(0));
     for (std::int64_t my = 1; my + 1 < mh; ++my) {
       if (cancel.isCancelled()) return false;
-      const float* row = origin_ + (my - 1) * stride_;
       std::uint8_t* cells = cells_ + my * mw;
       cells[0] = 0;
       cells[mw - 1] = 0;
-      for (std::int64_t mx = 1; mx + 1 < mw; ++mx) cells[mx] = row[mx - 1] >= level ? insideBit : 0;
+      flagRow(origin_ + (my - 1) * stride_, cells + 1, mw - 2, level_);
     }
 
     std::size_t polls = 0;
-    std::vector<Vec> corners;
+    std::uint8_t* const grid = cells_;
     for (std::int64_t my = 1; my + 1 < mh; ++my) {
-      const std::uint8_t* cells = cells_ + my * mw;
       for (std::int64_t mx = 1; mx + 1 < mw; ++mx) {
+        const std::int64_t at = my * mw + mx;
         // A colour's box is mostly other colours' pixels: pass over eight
         // empty cells at a time.
         if (mx + 9 <= mw) {
           std::uint64_t eight;
-          std::memcpy(&eight, cells + mx, sizeof eight);
+          std::memcpy(&eight, grid + at, sizeof eight);
           if (eight == 0) {
             mx += 7;
             continue;
           }
         }
-        if (!(cells[mx] & insideBit)) continue;
+        if (!(grid[at] & insideBit)) continue;
         // Inside on all four sides: no edge to start from.
-        if ((cells[mx - 1] & cells[mx + 1] & cells[mx - mw] & cells[mx + mw] & insideBit) != 0)
+        if ((grid[at - 1] & grid[at + 1] & grid[at - mw] & grid[at + mw] & insideBit) != 0)
           continue;
         for (int side = 0; side < 4; ++side) {
-          if (!isEdge(mx, my, side) || (cell(mx, my) & visitedBit(side))) continue;
+          // The walks may have marked this pixel's sides: read it afresh.
+          if ((grid[at + step_[side]] & insideBit) || (grid[at] & visitedBit(side))) continue;
           if (cancel.isCancelledAt(polls++)) return false;
-          if (!walk({mx, my, side}, cancel, polls, corners)) return false;
-          if (corners.size() <= 3) continue;
-          const double area = std::abs(signedArea(corners));
+          if (!walk(at, mx, my, side, cancel, polls)) return false;
+          if (lines_.size() <= 3) continue;
+          const double area = std::abs(exactArea_ ? double(twiceArea_) / 2 : signedArea(corners()));
           if (!(minArea <= 0.5 ? area >= 0.5 : area >= minArea)) continue;
-          Contour contour{corners.front(), {}};
-          contour.segments.reserve(corners.size());
-          for (std::size_t i = 1; i < corners.size(); ++i)
-            contour.segments.push_back(Segment::line(corners[i]));
-          contour.segments.push_back(Segment::line(corners.front()));
+          // The first corner is the start; the line back to it comes last.
+          Contour contour{lines_.front().to, {}};
+          contour.segments.reserve(lines_.size());
+          contour.segments.insert(contour.segments.end(), lines_.begin() + 1, lines_.end());
+          contour.segments.push_back(lines_.front());
           out.push_back(std::move(contour));
         }
       }
@@ -106,42 +117,64 @@ class PixelOutliner {
   }
 
  private:
-  struct Edge {
-    std::int64_t x, y;  // the inside pixel, in mask coordinates
-    int side;
-  };
-
-  std::uint8_t& cell(std::int64_t x, std::int64_t y) { return cells_[std::size_t(y * mw_ + x)]; }
-
-  bool isEdge(std::int64_t x, std::int64_t y, int side) {
-    return (cell(x, y) & insideBit) && !(cell(x + sideDX[side], y + sideDY[side]) & insideBit);
+  // Collects a line to each point where the direction changes, from the end
+  // of the straight run that begins with the edge on `side` of the pixel at
+  // `at` (mask column x, row y) round to its beginning.
+  //
+  // With the inside on the right of an edge, the pixel past its end on the
+  // right-hand side decides: outside, the outline turns right round the same
+  // pixel; inside, the outline goes straight on along it unless the pixel
+  // diagonally ahead is inside too, where it turns left onto that one. Pixels
+  // touching only at a corner so part ways.
+  bool walk(std::int64_t at, std::int64_t x, std::int64_t y, int side, const CancelToken& cancel,
+            std::size_t& polls) {
+    lines_.clear();
+    twiceArea_ = 0;
+    std::uint8_t* const grid = cells_;
+    const std::int64_t ox = box_.x0 - 1, oy = box_.y0 - 1;
+    std::int64_t lastX = 0, lastY = 0;
+    bool first = true;
+    std::int64_t firstX = 0, firstY = 0;
+    const auto corner = [&](std::int64_t cx, std::int64_t cy) {
+      lines_.push_back(Segment::line({double(cx), double(cy)}));
+      if (!first) twiceArea_ += lastX * cy - cx * lastY;
+      else firstX = cx, firstY = cy;
+      first = false;
+      lastX = cx;
+      lastY = cy;
+    };
+    while (!(grid[at] & visitedBit(side))) {
+      if (cancel.isCancelledAt(polls++)) return false;
+      grid[at] |= visitedBit(side);
+      const int right = (side + 1) & 3;
+      const std::int64_t beside = at + step_[right];
+      if (!(grid[beside] & insideBit)) {
+        corner(ox + x + toDX[side], oy + y + toDY[side]);
+        side = right;
+        continue;
+      }
+      const std::int64_t ahead = beside + step_[side];
+      if (!(grid[ahead] & insideBit)) {
+        at = beside;
+        x += sideDX[right];
+        y += sideDY[right];
+        continue;
+      }
+      corner(ox + x + toDX[side], oy + y + toDY[side]);
+      at = ahead;
+      x += sideDX[right] + sideDX[side];
+      y += sideDY[right] + sideDY[side];
+      side = (side + 3) & 3;
+    }
+    if (!first) twiceArea_ += lastX * firstY - firstX * lastY;
+    return true;
   }
 
-  // Collects the points where the direction changes, from the end of the
-  // straight run that begins with `start` round to its beginning.
-  bool walk(Edge start, const CancelToken& cancel, std::size_t& polls, std::vector<Vec>& corners) {
-    corners.clear();
-    Edge current = start;
-    while (!(cell(current.x, current.y) & visitedBit(current.side))) {
-      if (cancel.isCancelledAt(polls++)) return false;
-      cell(current.x, current.y) |= visitedBit(current.side);
-      const std::int64_t vx = current.x + toDX[current.side];
-      const std::int64_t vy = current.y + toDY[current.side];
-      Edge next = start;
-      // The right turn first, so pixels touching only at a corner part ways;
-      // then straight on; then the left turn.
-      for (const int d : {(current.side + 1) & 3, current.side, (current.side + 3) & 3}) {
-        const std::int64_t px = vx + fromVertexDX[d], py = vy + fromVertexDY[d];
-        if (isEdge(px, py, d)) {
-          next = {px, py, d};
-          break;
-        }
-      }
-      if (next.side != current.side)
-        corners.push_back({double(box_.x0 + vx - 1), double(box_.y0 + vy - 1)});
-      current = next;
-    }
-    return true;
+  // The corners of the last walk, for areas beyond the exact integer sum.
+  const std::vector<Vec>& corners() {
+    points_.clear();
+    for (const Segment& line : lines_) points_.push_back(line.to);
+    return points_;
   }
 
   const float* origin_;
@@ -150,8 +183,13 @@ class PixelOutliner {
   PlaneBounds box_;
   std::int64_t mw_;
   std::int64_t mh_;
+  std::array<std::int64_t, 4> step_{};  // offset of the neighbour across each side
+  bool exactArea_ = false;
   PlaneBuffer cellBuffer_;
   std::uint8_t* cells_ = nullptr;  // inside flag and visited sides per pixel
+  std::vector<Segment> lines_;     // the last walk's lines, one to each corner
+  std::int64_t twiceArea_ = 0;     // twice its signed area, while exactArea_
+  std::vector<Vec> points_;
 };
 
 std::vector<Contour> outline(std::span<const float> mask, int width, const PlaneBounds& box,
