@@ -246,3 +246,23 @@ TEST(PixelContoursTest, MatchesTheLiteralReadingOnRandomMasks) {
   }
   EXPECT_GT(withContours, 300);
 }
+
+// Outlines in an image wider than the area's integer sum is kept for: the
+// area is then summed as a polygon's, and the same outlines pass.
+TEST(PixelContoursTest, MatchesTheLiteralReadingBeyondTheExactAreaSum) {
+  const int w = 70000, h = 4;
+  std::vector<float> mask(std::size_t(w) * h, 0.0f);
+  const auto set = [&](int x, int y) { mask[std::size_t(y) * w + std::size_t(x)] = 1; };
+  for (const int x0 : {0, 30000, 65530, 69990}) {
+    for (int x = x0; x < x0 + 10; ++x) set(x, 1), set(x, 2);
+    set(x0 + 3, 0);  // a bump: corners at large coordinates
+  }
+  set(69999, 3);
+  for (const double minArea : {0.0, 12.0, 21.0, 22.0, 40.0}) {
+    const auto expected = referencePixelContours(mask, w, h, 0.5, minArea);
+    EXPECT_EQ(Tracer::pixelContours(mask, w, h, 0.5, minArea), expected) << minArea;
+  }
+  // Three blobs of 21 pixels and the last with one more.
+  EXPECT_EQ(referencePixelContours(mask, w, h, 0.5, 21).size(), 4u);
+  EXPECT_EQ(referencePixelContours(mask, w, h, 0.5, 22).size(), 1u);
+}
