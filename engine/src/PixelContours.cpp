@@ -9,6 +9,7 @@
 
 #include "BoxPlane.h"
 #include "ContourGrid.h"
+#include "PixelOutlines.h"
 #include "PlaneBuffer.h"
 #include "PlaneMemory.h"
 
@@ -92,31 +93,86 @@ class PixelOutliner {
             continue;
           }
         }
-        if (!(grid[at] & insideBit)) continue;
-        // Inside on all four sides: no edge to start from.
-        if ((grid[at - 1] & grid[at + 1] & grid[at - mw] & grid[at + mw] & insideBit) != 0)
-          continue;
-        for (int side = 0; side < 4; ++side) {
-          // The walks may have marked this pixel's sides: read it afresh.
-          if ((grid[at + step_[side]] & insideBit) || (grid[at] & visitedBit(side))) continue;
-          if (cancel.isCancelledAt(polls++)) return false;
-          if (!walk(at, mx, my, side, cancel, polls)) return false;
-          if (lines_.size() <= 3) continue;
-          const double area = std::abs(exactArea_ ? double(twiceArea_) / 2 : signedArea(corners()));
-          if (!(minArea <= 0.5 ? area >= 0.5 : area >= minArea)) continue;
-          // The first corner is the start; the line back to it comes last.
-          Contour contour{lines_.front().to, {}};
-          contour.segments.reserve(lines_.size());
-          contour.segments.insert(contour.segments.end(), lines_.begin() + 1, lines_.end());
-          contour.segments.push_back(lines_.front());
-          out.push_back(std::move(contour));
-        }
+        if (!startWalks(at, mx, my, cancel, polls, minArea, out)) return false;
       }
     }
     return true;
   }
 
+  // The same for a plane that can be other than 0 only at `pixels`
+  // (ascending image indices of an image `width` wide, all inside the box, a
+  // level above 0): only those pixels are flagged and looked at, in the
+  // order the scan of every cell would meet them.
+  bool runOnPixels(std::span<const std::uint32_t> pixels, int width, const CancelToken& cancel,
+                   double minArea, std::vector<Contour>& out) {
+    const std::int64_t mw = mw_;
+    const std::size_t size = std::size_t(mw * mh_);
+    cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size);
+    cells_ = cellBuffer_.as<std::uint8_t>();
+    std::uint8_t* const grid = cells_;
+    std::memset(grid, 0, size);
+    const float* const values = origin_;
+    const float level = level_;
+    // A pixel's place in the box and in the grid, the division only when a
+    // pixel starts a later row.
+    const std::uint64_t w = std::uint64_t(width);
+    const auto forEachPixel = [&](auto&& visit) {
+      std::uint64_t rowStart = 0, nextRow = 0;
+      std::int64_t boxRow = 0, my = 0;
+      for (std::size_t i = 0; i < pixels.size(); ++i) {
+        if (cancel.isCancelledAt(i)) return false;
+        const std::uint64_t p = pixels[i];
+        if (p >= nextRow) {
+          const std::uint64_t y = p / w;
+          rowStart = y * w;
+          nextRow = rowStart + w;
+          my = std::int64_t(y) - box_.y0 + 1;
+          boxRow = (my - 1) * stride_ - box_.x0;
+        }
+        const std::int64_t x = std::int64_t(p - rowStart);
+        if (!visit(boxRow + x, my * mw + x - box_.x0 + 1, x - box_.x0 + 1, my)) return false;
+      }
+      return true;
+    };
+    if (!forEachPixel([&](std::int64_t at, std::int64_t cell, std::int64_t, std::int64_t) {
+          grid[cell] = values[at] >= level ? insideBit : 0;
+          return true;
+        }))
+      return false;
+    std::size_t polls = 0;
+    return forEachPixel([&](std::int64_t, std::int64_t cell, std::int64_t mx, std::int64_t my) {
+      return startWalks(cell, mx, my, cancel, polls, minArea, out);
+    });
+  }
+
  private:
+  // Walks every outline that starts at an unvisited edge of the cell at `at`
+  // (mask column mx, row my), in side order, and keeps those large enough.
+  bool startWalks(std::int64_t at, std::int64_t mx, std::int64_t my, const CancelToken& cancel,
+                  std::size_t& polls, double minArea, std::vector<Contour>& out) {
+    std::uint8_t* const grid = cells_;
+    const std::int64_t mw = mw_;
+    if (!(grid[at] & insideBit)) return true;
+    // Inside on all four sides: no edge to start from.
+    if ((grid[at - 1] & grid[at + 1] & grid[at - mw] & grid[at + mw] & insideBit) != 0) return true;
+    for (int side = 0; side < 4; ++side) {
+      // The walks may have marked this pixel's sides: read it afresh.
+      if ((grid[at + step_[side]] & insideBit) || (grid[at] & visitedBit(side))) continue;
+      if (cancel.isCancelledAt(polls++)) return false;
+      if (!walk(at, mx, my, side, cancel, polls)) return false;
+      if (lines_.size() <= 3) continue;
+      const double area = std::abs(exactArea_ ? double(twiceArea_) / 2 : signedArea(corners()));
+      if (!(minArea <= 0.5 ? area >= 0.5 : area >= minArea)) continue;
+      // The first corner is the start; the line back to it comes last.
+      Contour contour{lines_.front().to, {}};
+      contour.segments.reserve(lines_.size());
+      contour.segments.insert(contour.segments.end(), lines_.begin() + 1, lines_.end());
+      contour.segments.push_back(lines_.front());
+      out.push_back(std::move(contour));
+    }
+    return true;
+  }
+
   // Collects a line to each point where the direction changes, from the end
   // of the straight run that begins with the edge on `side` of the pixel at
   // `at` (mask column x, row y) round to its beginning.
@@ -137,8 +193,10 @@ class PixelOutliner {
     std::int64_t firstX = 0, firstY = 0;
     const auto corner = [&](std::int64_t cx, std::int64_t cy) {
       lines_.push_back(Segment::line({double(cx), double(cy)}));
-      if (!first) twiceArea_ += lastX * cy - cx * lastY;
-      else firstX = cx, firstY = cy;
+      if (!first)
+        twiceArea_ += lastX * cy - cx * lastY;
+      else
+        firstX = cx, firstY = cy;
       first = false;
       lastX = cx;
       lastY = cy;
@@ -241,6 +299,19 @@ std::vector<Contour> pixelContours(const BoxPlane& plane, int width, int height,
   std::vector<Contour> contours;
   if (!PixelOutliner(plane.values.data(), plane.boxWidth(), plane.box, level)
            .run(cancel, minArea, contours))
+    return {};
+  return contours;
+}
+
+std::vector<Contour> pixelContours(const BoxPlane& plane, std::span<const std::uint32_t> pixels,
+                                   int width, int height, double threshold, double minArea,
+                                   const CancelToken& cancel) {
+  if (width < 1 || height < 1 || contour::isEmpty(plane.box)) return {};
+  const float level = contour::planeLevel(threshold);
+  if (!(level > 0)) return pixelContours(plane, width, height, threshold, minArea, cancel);
+  std::vector<Contour> contours;
+  if (!PixelOutliner(plane.values.data(), plane.boxWidth(), plane.box, level)
+           .runOnPixels(pixels, width, cancel, minArea, contours))
     return {};
   return contours;
 }
