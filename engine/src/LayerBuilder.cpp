@@ -12,6 +12,7 @@
 #include "BoxPlane.h"
 #include "ForegroundPlane.h"
 #include "OutlineQueue.h"
+#include "PixelOutlines.h"
 #include "PlaneBuffer.h"
 #include "PlaneMemory.h"
 #include "WorkerPool.h"
@@ -210,7 +211,7 @@ class Builder {
                 outcome->cancelled = true;
                 return;
               }
-              outlineColor(*outcome, *planes);
+              outlineColor(*outcome, *planes, own);
             },
             bytes);
       }
@@ -413,7 +414,9 @@ class Builder {
 
   // Outlines the levels of one colour that have enough solid pixels, side by
   // side on the idle threads.
-  void outlineColor(ColorOutcome& outcome, std::vector<BoxLevel>& planes) {
+  // `own`: the colour's pixels, when they are still at hand.
+  void outlineColor(ColorOutcome& outcome, std::vector<BoxLevel>& planes,
+                    std::optional<std::span<const std::uint32_t>> own = std::nullopt) {
     const std::size_t count = std::min(planes.size(), outcome.levels.size());
     outcome.shares.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -426,16 +429,23 @@ class Builder {
       if (outcome.shares[k].solidCount >= minSolid_) outlined.push_back(k);
     pool_.forEach(outlined.size(), [&](std::size_t i) {
       const std::size_t k = outlined[i];
-      outcome.shares[k].contours = outline(planes[k].coverage);
+      outcome.shares[k].contours = outline(planes[k].coverage, own);
       planes[k].coverage = {};  // back to the store before another level takes memory
     });
   }
 
-  // The outlines of one level plane.
-  std::vector<Contour> outline(const BoxPlane& plane) {
-    if (pixelExact_)
+  // The outlines of one level plane; `own`, when given, holds every pixel
+  // where it can be other than 0.
+  std::vector<Contour> outline(const BoxPlane& plane,
+                               std::optional<std::span<const std::uint32_t>> own) {
+    if (pixelExact_) {
+      // A colour's pixels are often a small part of its box.
+      if (own)
+        return Tracer::pixelContours(plane, *own, width_, height_, options_.threshold,
+                                     options_.minArea, cancel_);
       return Tracer::pixelContours(plane, width_, height_, options_.threshold, options_.minArea,
                                    cancel_);
+    }
     const std::vector<PointLoop> loops = extractContours(
         plane, width_, height_, scale_, options_.threshold, options_.minArea, cancel_, &pool_);
     const CurveFitter fitter{options_.tolerance, options_.cornerAngle, 1.0 / scale_};
