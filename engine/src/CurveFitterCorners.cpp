@@ -115,12 +115,27 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
   const double surelyGentle = wideLimit >= 0 && wideLimit <= std::numbers::pi
                                   ? std::cos(wideLimit) + 1e-6
                                   : std::numeric_limits<double>::infinity();
+  // Most of those bends are told apart already by the squared lengths and
+  // the dot product: where the squared cosine they give lies above the
+  // square of a bound 1e-9 above surelyGentle, the cosine of the unit vectors
+  // (within some 1e-15 of it) lies above surelyGentle. Vectors shorter than
+  // 1e-10, longer than 1e150 or nearly crosswise go the long way.
+  const double quickBound = surelyGentle + 1e-9;
+  const bool quick = quickBound > 0 && quickBound < 1;
+  const double quickBoundSquared = quickBound * quickBound;
   std::vector<double> score(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const ArcWalker::Reach back = walk.behindEach(i), on = walk.aheadEach(i);
     const Vec b1 = loop[back.mid], b3 = loop[back.far];
     const Vec a1 = loop[on.mid], a3 = loop[on.far];
-    const double cosine = cosineBetween(b1 - b3, a3 - a1);
+    const Vec before = b1 - b3, after = a3 - a1;
+    if (quick) {
+      const double bb = dot(before, before), aa = dot(after, after), ba = dot(before, after);
+      if (ba > 0 && bb >= 1e-20 && aa >= 1e-20 && bb <= 1e150 && aa <= 1e150 &&
+          ba * ba >= quickBoundSquared * (bb * aa))
+        continue;
+    }
+    const double cosine = cosineBetween(before, after);
     if (cosine >= surelyGentle) continue;
     const double wide = std::acos(cosine);
     if (!(wide > wideLimit)) continue;
