@@ -31,24 +31,116 @@ std::vector<float> gaussianKernel(double sigma) {
 
 namespace {
 
-// Four values side by side; each lane does exactly what the one-value code
-// does, so the lanes' results are that code's to the bit.
+// Four or eight values side by side; each lane does exactly what the
+// one-value code does, so the lanes' results are that code's to the bit.
 using Floats = float __attribute__((vector_size(4 * sizeof(float))));
+// The eight-lane sums are always inlined into the functions below, so no
+// eight-lane value crosses a call and the note about their calling
+// convention without AVX is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Floats8 = float __attribute__((vector_size(8 * sizeof(float))));
 
-inline Floats load(const float* p) {
-  Floats v;
+template <class F>
+constexpr std::int64_t kLanes = std::int64_t(sizeof(F) / sizeof(float));
+
+template <class F>
+[[gnu::always_inline]] inline F load(const float* p) {
+  F v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-inline void store(float* p, Floats v) { std::memcpy(p, &v, sizeof v); }
+template <class F>
+[[gnu::always_inline]] inline void store(float* p, F v) {
+  std::memcpy(p, &v, sizeof v);
+}
 
 // Every sum of a blur starts at +0 and adds its terms in tap order. Such a
 // sum is never -0 (only -0 + -0 gives -0), so adding a term w × 0 = +0 leaves
 // it exactly as it is: a term that is skipped and a term of a zero taken from
-// a padded row give the same bits. The blocks below add all taps of sixteen
-// outputs in registers instead of passing over the row once per tap.
+// a padded row give the same bits. The blocks below add all taps of four
+// vectors of outputs in registers instead of passing over the row once per
+// tap; `source(j)` is where tap j's inputs for the block's first output are.
+template <class F, class Source>
+[[gnu::always_inline]] inline void sumBlock(Source source, const float* w, std::int64_t taps,
+                                            float* out) {
+  constexpr std::int64_t n = kLanes<F>;
+  F a{}, b{}, c{}, d{};
+  for (std::int64_t j = 0; j < taps; ++j) {
+    const float* p = source(j);
+    a = a + w[j] * load<F>(p);
+    b = b + w[j] * load<F>(p + n);
+    c = c + w[j] * load<F>(p + 2 * n);
+    d = d + w[j] * load<F>(p + 3 * n);
+  }
+  store(out, a);
+  store(out + n, b);
+  store(out + 2 * n, c);
+  store(out + 3 * n, d);
+}
+
+template <class F, class Source>
+[[gnu::always_inline]] inline void sumVector(Source source, const float* w, std::int64_t taps,
+                                             float* out) {
+  F a{};
+  for (std::int64_t j = 0; j < taps; ++j) a = a + w[j] * load<F>(source(j));
+  store(out, a);
+}
+
+// Outputs x ..< end: blocks of 32 and vectors of 8 where the processor has
+// AVX, then blocks of 16 and vectors of 4, then one at a time.
+template <class Source>
+[[gnu::always_inline]] inline void sumOutputs(Source source, const float* w, std::int64_t taps,
+                                              std::int64_t x, std::int64_t end, float* out,
+                                              bool wide) {
+  const auto at = [&](std::int64_t from) {
+    return [&, from](std::int64_t j) { return source(j) + from; };
+  };
+  if (wide) {
+    for (; x + 32 <= end; x += 32) sumBlock<Floats8>(at(x), w, taps, out + x);
+    for (; x + 8 <= end; x += 8) sumVector<Floats8>(at(x), w, taps, out + x);
+  }
+  for (; x + 16 <= end; x += 16) sumBlock<Floats>(at(x), w, taps, out + x);
+  for (; x + 4 <= end; x += 4) sumVector<Floats>(at(x), w, taps, out + x);
+  for (; x < end; ++x) {
+    float sum = 0.0f;
+    for (std::int64_t j = 0; j < taps; ++j) sum += w[j] * source(j)[x];
+    out[x] = sum;
+  }
+}
+
 thread_local std::vector<float> padded;
+
+// The sums of outputs 0 ..< count, made for AVX2 and for the plain
+// instruction set; the first runs where the processor has AVX2.
+const bool kWideSums = [] {
+  __builtin_cpu_init();
+  return bool(__builtin_cpu_supports("avx2"));
+}();
+
+// The row pass: output i's first tap reads src[i].
+[[gnu::target("avx2")]] void rowSumsWide(const float* src, const float* w, std::int64_t taps,
+                                         std::int64_t count, float* out) {
+  sumOutputs([&](std::int64_t j) { return src + j; }, w, taps, 0, count, out, true);
+}
+
+void rowSums(const float* src, const float* w, std::int64_t taps, std::int64_t count, float* out) {
+  if (kWideSums) return rowSumsWide(src, w, taps, count, out);
+  sumOutputs([&](std::int64_t j) { return src + j; }, w, taps, 0, count, out, false);
+}
+
+// The column pass: tap j reads rows[j] from column `first` on.
+[[gnu::target("avx2")]] void columnSumsWide(const float* const* rows, std::int64_t first,
+                                            const float* w, std::int64_t taps, std::int64_t count,
+                                            float* out) {
+  sumOutputs([&](std::int64_t j) { return rows[j] + first; }, w, taps, 0, count, out, true);
+}
+
+void columnSums(const float* const* rows, std::int64_t first, const float* w, std::int64_t taps,
+                std::int64_t count, float* out) {
+  if (kWideSums) return columnSumsWide(rows, first, w, taps, count, out);
+  sumOutputs([&](std::int64_t j) { return rows[j] + first; }, w, taps, 0, count, out, false);
+}
 
 }  // namespace
 
@@ -67,36 +159,9 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
   float* const tail = std::copy(in + nonZero.lo, in + nonZero.hi, head);
   std::fill(padded.data(), head, 0.0f);
   std::fill(tail, padded.data() + length, 0.0f);
-  const std::int64_t tapCount = std::int64_t(taps.size());
-  const float* w = taps.data();
-  std::int64_t x = reach.lo;
-  for (; x + 16 <= reach.hi; x += 16) {
-    const float* src = padded.data() + (x - origin) - radius;
-    Floats a{}, b{}, c{}, d{};
-    for (std::int64_t j = 0; j < tapCount; ++j) {
-      const float* p = src + j;
-      a = a + w[j] * load(p);
-      b = b + w[j] * load(p + 4);
-      c = c + w[j] * load(p + 8);
-      d = d + w[j] * load(p + 12);
-    }
-    store(out + x, a);
-    store(out + x + 4, b);
-    store(out + x + 8, c);
-    store(out + x + 12, d);
-  }
-  for (; x + 4 <= reach.hi; x += 4) {
-    const float* src = padded.data() + (x - origin) - radius;
-    Floats a{};
-    for (std::int64_t j = 0; j < tapCount; ++j) a = a + w[j] * load(src + j);
-    store(out + x, a);
-  }
-  for (; x < reach.hi; ++x) {
-    const float* src = padded.data() + (x - origin) - radius;
-    float sum = 0.0f;
-    for (std::int64_t j = 0; j < tapCount; ++j) sum += w[j] * src[j];
-    out[x] = sum;
-  }
+  // Output reach.lo + i's first tap is the padded copy's value i.
+  rowSums(padded.data(), taps.data(), std::int64_t(taps.size()), reach.hi - reach.lo,
+          out + reach.lo);
   return reach;
 }
 
@@ -125,34 +190,8 @@ ColumnRange blurColumn(std::span<const float* const> rows, std::span<const Colum
   // A source row holds zeros outside its range, and a zero term leaves a sum
   // that started at +0 as it is: each output adds the terms of the taps
   // whose ranges hold it, in tap order, as if the others were skipped.
-  const std::size_t n = sources.size();
-  const float* const* src = sources.data();
-  const float* w = weights.data();
-  std::int64_t x = all.lo;
-  for (; x + 16 <= all.hi; x += 16) {
-    Floats a{}, b{}, c{}, d{};
-    for (std::size_t j = 0; j < n; ++j) {
-      const float* p = src[j] + x;
-      a = a + w[j] * load(p);
-      b = b + w[j] * load(p + 4);
-      c = c + w[j] * load(p + 8);
-      d = d + w[j] * load(p + 12);
-    }
-    store(out + x, a);
-    store(out + x + 4, b);
-    store(out + x + 8, c);
-    store(out + x + 12, d);
-  }
-  for (; x + 4 <= all.hi; x += 4) {
-    Floats a{};
-    for (std::size_t j = 0; j < n; ++j) a = a + w[j] * load(src[j] + x);
-    store(out + x, a);
-  }
-  for (; x < all.hi; ++x) {
-    float sum = 0.0f;
-    for (std::size_t j = 0; j < n; ++j) sum += w[j] * src[j][x];
-    out[x] = sum;
-  }
+  columnSums(sources.data(), all.lo, weights.data(), std::int64_t(sources.size()), all.hi - all.lo,
+             out + all.lo);
   return all;
 }
 

@@ -388,7 +388,7 @@ TEST(GaussianBlurTest, MatchesTheTapByTapSumExactly) {
   // of zeros, negative zeros (the sums start at +0, so they must give +0) and
   // negative values.
   std::uniform_real_distribution<float> signedValue(-1, 1);
-  for (const auto& [w, h] : {std::pair{1, 1}, {3, 5}, {17, 2}, {40, 9}, {71, 4}})
+  for (const auto& [w, h] : {std::pair{1, 1}, {3, 5}, {17, 2}, {40, 9}, {71, 4}, {111, 3}})
     for (double sigma : {0.6, 1.2, 2.5}) {
       std::vector<float> plane(std::size_t(w * h));
       for (float& v : plane) {
