@@ -29,6 +29,13 @@ constexpr std::size_t kIdleKeptBytes = std::size_t(32) << 20;
 // kept block (all smaller than it): a plane of an image of 2 M pixels or more.
 constexpr std::size_t kDropOnMissBytes = std::size_t(8) << 20;
 
+// Blocks of this size or more are mapped in huge pages.
+constexpr std::size_t kHugeBlockBytes = 2 * hugePageSize;
+
+// A block taken for a request this much smaller gives back what it does not
+// need.
+constexpr std::size_t kTrimmedBytes = 2 * hugePageSize;
+
 struct Block {
   float* data;
   std::size_t capacity;  // in floats
@@ -45,6 +52,22 @@ void release(const Block& b) {
   munmap(b.data, b.capacity * sizeof(float));
 }
 
+// A block of huge pages taken for a much smaller request keeps the huge
+// pages the request needs and gives the rest back: otherwise a plane of a
+// large image, taken for a band of rows, would hold all of its memory while
+// only a little is used. A huge page costs little to fault in again, unlike
+// the hundreds of small pages of a block below kHugeBlockBytes, which stay.
+void trim(Block& block, std::size_t count) {
+  const std::size_t bytes = block.capacity * sizeof(float);
+  if (bytes < kHugeBlockBytes) return;
+  const std::size_t keep =
+      std::max<std::size_t>((count * sizeof(float) + hugePageSize - 1) / hugePageSize, 1) *
+      hugePageSize;
+  if (bytes - keep < kTrimmedBytes) return;
+  munmap(reinterpret_cast<char*>(block.data) + keep, bytes - keep);
+  block.capacity = keep / sizeof(float);
+}
+
 class Store {
  public:
   ~Store() {
@@ -56,7 +79,7 @@ class Store {
   // than the one at hand, which needs the room. A small request leaves them:
   // traces of small images running side by side take turns at them.
   bool take(std::size_t count, Block& out) {
-    std::vector<Block> dropped;
+    bool found = false;
     {
       std::lock_guard lock(mutex_);
       auto best = free_.end();
@@ -67,14 +90,33 @@ class Store {
         out = *best;
         kept_ -= best->capacity * sizeof(float);
         free_.erase(best);
-        return true;
+        found = true;
+      } else if (count * sizeof(float) < kDropOnMissBytes) {
+        return false;
       }
-      if (count * sizeof(float) < kDropOnMissBytes) return false;
+    }
+    if (found) {
+      trim(out, count);
+      return true;
+    }
+    dropAll();
+    return false;
+  }
+
+  // Gives every kept block back to the system.
+  void dropAll() {
+    std::vector<Block> dropped;
+    {
+      std::lock_guard lock(mutex_);
       dropped.swap(free_);
       kept_ = 0;
     }
     for (const Block& b : dropped) release(b);
-    return false;
+  }
+
+  std::size_t keptBytes() {
+    std::lock_guard lock(mutex_);
+    return kept_;
   }
 
   void enter() {
@@ -131,7 +173,7 @@ Block allocate(std::size_t count) {
     if (!p) throw std::bad_alloc();
     return {static_cast<float*>(p), count};
   }
-  const std::size_t page = bytes >= 2 * hugePageSize ? hugePageSize : std::size_t(4096);
+  const std::size_t page = bytes >= kHugeBlockBytes ? hugePageSize : std::size_t(4096);
   const std::size_t rounded = (bytes + page - 1) / page * page;
   // Room to start on a huge page boundary; the slack on both sides goes.
   const std::size_t mapped = rounded + (page > 4096 ? page : 0);
@@ -148,6 +190,12 @@ Block allocate(std::size_t count) {
 }
 
 }  // namespace
+
+void PlaneBuffer::makeRoomFor(std::size_t bytes) {
+  if (bytes >= kDropOnMissBytes) store().dropAll();
+}
+
+std::size_t PlaneBuffer::keptBytes() { return store().keptBytes(); }
 
 PlaneBuffer::Session::Session() { store().enter(); }
 

@@ -41,6 +41,13 @@ class PlaneBuffer {
     return uninitialized((count * sizeof(T) + sizeof(float) - 1) / sizeof(float));
   }
 
+  // Memory of `bytes` about to be taken outside the store (a plane made as a
+  // std::vector): from the size at which a miss drops the kept blocks, they
+  // go now, since they could not serve it and would only add to it.
+  static void makeRoomFor(std::size_t bytes);
+  // What the store keeps for later buffers, in bytes.
+  static std::size_t keptBytes();
+
   float* data() { return data_; }
   const float* data() const { return data_; }
   std::size_t size() const { return size_; }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "PlaneBuffer.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -43,6 +45,7 @@ void returnFreedMemory() {
 }
 
 std::vector<float> reservePlane(std::size_t n) {
+  PlaneBuffer::makeRoomFor(n * sizeof(float));
   std::vector<float> plane;
   plane.reserve(n);
   adviseHugePages(plane.data(), n * sizeof(float));

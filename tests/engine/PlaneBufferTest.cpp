@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PlaneBuffer.h"
+#include "PlaneMemory.h"
+
+using sketchloom::PlaneBuffer;
+
+namespace {
+
+constexpr std::size_t MB = std::size_t(1) << 20;
+
+std::size_t floatsOf(std::size_t bytes) { return bytes / sizeof(float); }
+
+// Writes every value of the buffer and reads it back: memory the store gave
+// back to the system would fault here.
+bool holdsWhatIsWritten(PlaneBuffer& b) {
+  for (std::size_t i = 0; i < b.size(); ++i) b.data()[i] = float(i % 4093);
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (b.data()[i] != float(i % 4093)) return false;
+  return true;
+}
+
+// The store is the process's: each test starts from an empty one.
+void emptyStore() { PlaneBuffer::makeRoomFor(std::size_t(1) << 40); }
+
+}  // namespace
+
+// A large image's plane, given back and then taken for a band of rows, keeps
+// only the huge pages the band needs; what it keeps still serves any request
+// it is large enough for, and a larger one gets memory of its own.
+TEST(PlaneBufferTest, ALargeBlockTakenForLittleKeepsOnlyWhatItNeeds) {
+  const PlaneBuffer::Session session;
+  emptyStore();
+  ASSERT_EQ(PlaneBuffer::keptBytes(), 0u);
+  {
+    PlaneBuffer plane = PlaneBuffer::uninitialized(floatsOf(24 * MB));
+    ASSERT_TRUE(holdsWhatIsWritten(plane));
+  }
+  EXPECT_EQ(PlaneBuffer::keptBytes(), 24 * MB);
+  {
+    PlaneBuffer band = PlaneBuffer::zeros(floatsOf(MB / 2));
+    EXPECT_EQ(PlaneBuffer::keptBytes(), 0u);
+    EXPECT_TRUE(
+        std::all_of(band.data(), band.data() + band.size(), [](float v) { return v == 0; }));
+    EXPECT_TRUE(holdsWhatIsWritten(band));
+  }
+  EXPECT_EQ(PlaneBuffer::keptBytes(), sketchloom::hugePageSize);
+  {
+    // Fits what was kept: all of it is there.
+    PlaneBuffer fits = PlaneBuffer::uninitialized(floatsOf(sketchloom::hugePageSize));
+    EXPECT_EQ(PlaneBuffer::keptBytes(), 0u);
+    EXPECT_TRUE(holdsWhatIsWritten(fits));
+    // Does not fit: fresh memory, the kept block stays for smaller requests.
+    PlaneBuffer larger = PlaneBuffer::zeros(floatsOf(3 * MB));
+    EXPECT_TRUE(
+        std::all_of(larger.data(), larger.data() + larger.size(), [](float v) { return v == 0; }));
+    EXPECT_TRUE(holdsWhatIsWritten(larger));
+  }
+  emptyStore();
+}
+
+// Blocks of small pages are kept whole whatever takes them: their pages cost
+// far more to fault in again than huge ones.
+TEST(PlaneBufferTest, ABlockOfSmallPagesIsKeptWhole) {
+  const PlaneBuffer::Session session;
+  emptyStore();
+  { PlaneBuffer plane = PlaneBuffer::uninitialized(floatsOf(3 * MB)); }
+  const std::size_t kept = PlaneBuffer::keptBytes();
+  EXPECT_GE(kept, 3 * MB);
+  {
+    PlaneBuffer band = PlaneBuffer::uninitialized(floatsOf(MB / 2));
+    EXPECT_TRUE(holdsWhatIsWritten(band));
+  }
+  EXPECT_EQ(PlaneBuffer::keptBytes(), kept);
+  emptyStore();
+}
+
+// A whole-image plane made outside the store (the measure's difference
+// values, a copied alpha) cannot use the kept blocks: from the size at which
+// a miss drops them, they go before it is made. A small plane leaves them.
+TEST(PlaneBufferTest, ALargePlaneMadeOutsideTheStoreDropsWhatItKeeps) {
+  const PlaneBuffer::Session session;
+  struct Case {
+    std::size_t planeBytes;
+    bool dropped;
+  } cases[] = {{MB, false}, {7 * MB, false}, {8 * MB, true}, {40 * MB, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.planeBytes);
+    emptyStore();
+    { PlaneBuffer kept = PlaneBuffer::uninitialized(floatsOf(6 * MB)); }
+    ASSERT_EQ(PlaneBuffer::keptBytes(), 6 * MB);
+    std::vector<float> plane = sketchloom::newPlane(floatsOf(c.planeBytes), 1.0f);
+    EXPECT_EQ(PlaneBuffer::keptBytes(), c.dropped ? 0u : 6 * MB);
+    EXPECT_TRUE(std::all_of(plane.begin(), plane.end(), [](float v) { return v == 1.0f; }));
+  }
+  emptyStore();
+}
