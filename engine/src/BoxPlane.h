@@ -5,6 +5,7 @@
 // part of the image, so its planes, levels and outlines cost what its
 // rectangle holds, not what the image does.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -48,10 +49,30 @@ std::vector<PointLoop> extractContours(const BoxPlane& plane, int width, int hei
                                        double threshold, double minArea, const CancelToken& cancel,
                                        WorkerPool* pool = nullptr);
 
+// The alphas of a colour's pixels that its opacity levels are chosen from:
+// counts and maxima, which join exactly, so runs of its pixels can be
+// counted apart on several threads.
+struct AlphaHistogram {
+  static constexpr int kBins = 16;
+  std::array<std::size_t, kBins> count{};
+  std::array<float, kBins> maximum{};
+  std::size_t binnedCount = 0;
+  std::size_t faintCount = 0;
+  float faintMax = 0;
+
+  void add(float alpha);
+  void join(const AlphaHistogram& other);
+};
+
+// The histogram of the alphas of `pixels`.
+AlphaHistogram alphaHistogram(std::span<const std::uint32_t> pixels, std::span<const float> alpha);
+
 // The opacity levels of a colour whose pixels (ascending image indices) hold
-// `alpha`, 0 elsewhere; `plane` holds those values over the colour's box.
-// The same levels as opacityLevels on the whole-image plane.
-std::vector<float> opacityLevels(const BoxPlane& plane, std::span<const std::uint32_t> pixels,
+// `alpha`, 0 elsewhere, and whose alphas `histogram` counts: the same levels
+// as opacityLevels on the whole-image plane. No plane is needed: a pixel's
+// neighbours are found among the colour's own pixels.
+std::vector<float> opacityLevels(const AlphaHistogram& histogram,
+                                 std::span<const std::uint32_t> pixels,
                                  std::span<const float> alpha, int width, int height, int maxLevels,
                                  int& budget, float maxAlpha, const CancelToken& cancel);
 
@@ -69,6 +90,14 @@ std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
                                                  std::span<const float> alpha, int width,
                                                  std::span<const float> levels,
                                                  const CancelToken& cancel);
+
+// Level `k` of the colour's split among `levels` alone, over the colour's
+// `box`: the plane, sum and count levelPlanes gives that level (its sum adds
+// the same terms in the same order). Absent when cancelled.
+std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::uint32_t> pixels,
+                                   std::span<const float> alpha, int width,
+                                   std::span<const float> levels, std::size_t k,
+                                   const CancelToken& cancel);
 
 }  // namespace ColorLayers
 

@@ -50,6 +50,9 @@ constexpr std::size_t kParallelGridPoints = std::size_t(1) << 19;
 // work. Smaller images keep the warm memory a batch of them reuses.
 constexpr std::size_t kTrimPixels = std::size_t(1) << 22;
 
+// A colour's pixels counted for its alpha histogram in one piece of work.
+constexpr std::size_t kHistogramRun = std::size_t(1) << 16;
+
 // Loop points fitted in one piece of work on one thread.
 constexpr std::size_t kFitPoints = 4096;
 
@@ -107,6 +110,7 @@ struct LevelShare {
   float coverageSum = 0;
   std::size_t solidCount = 0;
   std::vector<Contour> contours;
+  bool cancelled = false;  // its own job's: the levels of a colour run apart
 };
 
 // One colour's levels and what its job made of them.
@@ -173,6 +177,13 @@ class Builder {
     OutlineQueue queue(pool_, threads_.memoryBudget.value_or(pixelExact_ ? kPixelExactMemoryBudget
                                                                          : kOutlineMemoryBudget));
     const std::uint32_t* pixels = pixels_.as<std::uint32_t>();
+    std::vector<AlphaHistogram> histograms;
+    if (hasRealAlpha_ && !alphaHistograms(histograms)) return {};
+    // With workers, each level of a colour is split off and outlined in a job
+    // of its own, which makes its plane only once it runs: a colour's levels
+    // and the next colours' are outlined side by side, and no job waits
+    // holding a plane.
+    const bool byLevel = pool_.parallel() && !single;
     std::size_t start = 0;
     for (std::size_t c = 0; c < palette_.size(); ++c) {
       const ColorExtent& extent = extents_[c];
@@ -181,17 +192,24 @@ class Builder {
       if (!(extent.maxAlpha > 0)) continue;
       if (cancel_.isCancelled()) return {};
       const PlaneBounds bounds = extent.bounds(width_);
-      // A pixel-exact colour's plane is its largest memory: it is made only
-      // once the jobs in flight leave room for it.
-      if (pixelExact_) queue.waitForRoom(colorBytes(bounds, 1, scale_));
-      auto plane = std::make_shared<BoxPlane>(colorPlane(bounds, own));
       std::vector<float> levels = hasRealAlpha_
-                                      ? opacityLevels(*plane, own, alpha, width_, height_,
+                                      ? opacityLevels(histograms[c], own, alpha, width_, height_,
                                                       maxLevels, budget, extent.maxAlpha, cancel_)
                                       : std::vector<float>{extent.maxAlpha};
       if (cancel_.isCancelled()) return {};
       outcomes.push_back(ColorOutcome{c, std::move(levels), {}, false});
       ColorOutcome* outcome = &outcomes.back();
+      if (byLevel) {
+        outcome->shares.resize(outcome->levels.size());
+        for (std::size_t k = 0; k < outcome->levels.size(); ++k)
+          queue.submit([this, outcome, own, bounds, k] { outlineLevel(*outcome, own, bounds, k); },
+                       colorBytes(bounds, 1, scale_));
+        continue;
+      }
+      // A pixel-exact colour's plane is its largest memory: it is made only
+      // once the jobs in flight leave room for it.
+      if (pixelExact_) queue.waitForRoom(colorBytes(bounds, 1, scale_));
+      auto plane = std::make_shared<BoxPlane>(colorPlane(bounds, own));
       const std::size_t bytes = colorBytes(bounds, outcome->levels.size(), scale_);
       if (single) {
         std::optional<std::vector<BoxLevel>> planes =
@@ -224,6 +242,7 @@ class Builder {
       const Color3& color = palette_[outcome.color];
       for (std::size_t k = 0; k < outcome.shares.size(); ++k) {
         LevelShare& share = outcome.shares[k];
+        if (share.cancelled) return {};
         if (share.solidCount < minSolid_) continue;
         items.push_back(LayerItem{RGB{color.r, color.g, color.b}, std::move(share.contours),
                                   share.coverageSum, double(outcome.levels[k] / 255.0f)});
@@ -410,6 +429,55 @@ class Builder {
         if (alpha[i] > 0) out[at[nearest[i]]++] = std::uint32_t(i);
     });
     return true;
+  }
+
+  // The alpha histogram of each palette colour's pixels, in runs of them on
+  // the threads; false when cancelled.
+  bool alphaHistograms(std::vector<AlphaHistogram>& histograms) {
+    struct Run {
+      std::size_t color, first, last;
+    };
+    // One run a colour without workers; else runs small enough to share.
+    const std::size_t most =
+        pool_.parallel() ? kHistogramRun : std::numeric_limits<std::size_t>::max();
+    std::vector<Run> runs;
+    std::size_t start = 0;
+    for (std::size_t c = 0; c < palette_.size(); ++c) {
+      const std::size_t end = start + extents_[c].count;
+      for (std::size_t first = start; first < end; first += std::min(most, end - first))
+        runs.push_back({c, first, first + std::min(most, end - first)});
+      start = end;
+    }
+    const std::uint32_t* pixels = pixels_.as<std::uint32_t>();
+    std::vector<AlphaHistogram> parts(runs.size());
+    std::atomic<bool> stopped = false;
+    pool_.forEach(runs.size(), [&](std::size_t r) {
+      if (cancel_.isCancelled()) {
+        stopped = true;
+        return;
+      }
+      parts[r] = alphaHistogram({pixels + runs[r].first, runs[r].last - runs[r].first}, alpha_);
+    });
+    if (stopped) return false;
+    histograms.assign(palette_.size(), AlphaHistogram{});
+    for (std::size_t r = 0; r < runs.size(); ++r) histograms[runs[r].color].join(parts[r]);
+    return true;
+  }
+
+  // Splits level k off a colour and outlines it when it has enough solid
+  // pixels.
+  void outlineLevel(ColorOutcome& outcome, std::span<const std::uint32_t> own,
+                    const PlaneBounds& bounds, std::size_t k) {
+    std::optional<BoxLevel> level =
+        levelPlane(bounds, own, alpha_, width_, outcome.levels, k, cancel_);
+    LevelShare& share = outcome.shares[k];
+    if (!level) {
+      share.cancelled = true;
+      return;
+    }
+    share.coverageSum = level->coverageSum;
+    share.solidCount = level->solidCount;
+    if (share.solidCount >= minSolid_) share.contours = outline(level->coverage);
   }
 
   // Outlines the levels of one colour that have enough solid pixels, side by

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "BoxPlane.h"
 #include "PlaneMemory.h"
@@ -13,20 +14,14 @@ namespace sketchloom::ColorLayers {
 
 namespace {
 
-constexpr int kBins = 16;
+constexpr int kBins = AlphaHistogram::kBins;
 constexpr float kBinWidth = 16;
 constexpr std::size_t kManyBinned = 800;
 constexpr std::size_t kFewFaint = 16;
 constexpr std::size_t kManyFaint = 32;
 constexpr std::size_t kMinHaloInterior = 16;
 
-struct Histogram {
-  std::array<std::size_t, kBins> count{};
-  std::array<float, kBins> maximum{};
-  std::size_t binnedCount = 0;
-  std::size_t faintCount = 0;
-  float faintMax = 0;
-};
+using Histogram = AlphaHistogram;
 
 bool isFaint(float v) { return v > 0 && v < kBinWidth; }
 
@@ -62,19 +57,6 @@ std::optional<std::size_t> interiorFaintPixels(std::span<const float> plane, std
 }  // namespace
 
 namespace {
-
-void addToHistogram(Histogram& h, float v) {
-  if (!(v > 0)) return;
-  if (v < kBinWidth) {
-    ++h.faintCount;
-    h.faintMax = std::max(h.faintMax, v);
-    return;
-  }
-  const int bin = std::min(int(v) / int(kBinWidth), kBins - 1);
-  ++h.count[bin];
-  h.maximum[bin] = std::max(h.maximum[bin], v);
-  ++h.binnedCount;
-}
 
 // The levels the histogram asks for, highest first, with the faint halo level
 // when `interiorFaint` (absent when cancelled) finds enough faint pixels
@@ -153,7 +135,7 @@ std::vector<float> opacityLevels(std::span<const float> plane, int maxLevels, in
   Histogram h;
   for (std::size_t p = range.lo; p < hi; ++p) {
     if (cancel.isCancelledAt(p)) return {maxAlpha};
-    addToHistogram(h, plane[p]);
+    h.add(plane[p]);
   }
   const auto w = std::size_t(std::max(width, 0));
   const std::size_t height = w > 0 ? plane.size() / w : 0;
@@ -162,38 +144,65 @@ std::vector<float> opacityLevels(std::span<const float> plane, int maxLevels, in
   });
 }
 
-std::vector<float> opacityLevels(const BoxPlane& plane, std::span<const std::uint32_t> pixels,
+void AlphaHistogram::add(float v) {
+  if (!(v > 0)) return;
+  if (v < kBinWidth) {
+    ++faintCount;
+    faintMax = std::max(faintMax, v);
+    return;
+  }
+  const int bin = std::min(int(v) / int(kBinWidth), kBins - 1);
+  ++count[bin];
+  maximum[bin] = std::max(maximum[bin], v);
+  ++binnedCount;
+}
+
+void AlphaHistogram::join(const AlphaHistogram& other) {
+  // Alphas above 0 are never NaN, so the maxima are those of one pass.
+  for (int bin = 0; bin < kBins; ++bin) {
+    count[bin] += other.count[bin];
+    maximum[bin] = std::max(maximum[bin], other.maximum[bin]);
+  }
+  binnedCount += other.binnedCount;
+  faintCount += other.faintCount;
+  faintMax = std::max(faintMax, other.faintMax);
+}
+
+AlphaHistogram alphaHistogram(std::span<const std::uint32_t> pixels, std::span<const float> alpha) {
+  AlphaHistogram h;
+  for (const std::uint32_t p : pixels) h.add(alpha[p]);
+  return h;
+}
+
+std::vector<float> opacityLevels(const AlphaHistogram& histogram,
+                                 std::span<const std::uint32_t> pixels,
                                  std::span<const float> alpha, int width, int height, int maxLevels,
                                  int& budget, float maxAlpha, const CancelToken& cancel) {
-  Histogram h;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (cancel.isCancelledAt(i)) return {maxAlpha};
-    addToHistogram(h, alpha[pixels[i]]);
-  }
-  return chooseLevels(h, maxLevels, budget, maxAlpha, width >= 3 && height >= 3,
+  return chooseLevels(histogram, maxLevels, budget, maxAlpha, width >= 3 && height >= 3,
                       [&]() -> std::optional<std::size_t> {
-                        // Only the colour's own pixels are other than 0 in the
-                        // plane, so only they can be faint. Pixels on the image's
-                        // rim have no four neighbours; beyond the box the plane is
-                        // 0, which is not faint.
-                        const PlaneBounds& b = plane.box;
-                        const std::int64_t bw = plane.boxWidth(), bh = plane.boxHeight();
-                        const float* v = plane.values.data();
-                        const auto faintAt = [&](std::int64_t x, std::int64_t y) {
-                          return x >= 0 && y >= 0 && x < bw && y < bh && isFaint(v[y * bw + x]);
+                        // Only the colour's own pixels are other than 0 in its plane, so only
+                        // they can be faint, and a neighbour is faint only when it is one of
+                        // them. Pixels ascend, and so do the pixels above and below them:
+                        // two cursors find those among the colour's pixels. Pixels on the
+                        // image's rim have no four neighbours.
+                        const std::size_t n = pixels.size();
+                        const auto w = std::uint32_t(width);
+                        const auto faint = [&](std::size_t at, std::uint32_t q) {
+                          return at < n && pixels[at] == q && isFaint(alpha[q]);
                         };
+                        std::size_t above = 0, below = 0;
                         std::size_t interior = 0;
-                        const auto w = std::size_t(width);
-                        for (std::size_t i = 0; i < pixels.size(); ++i) {
+                        for (std::size_t i = 0; i < n; ++i) {
                           if (cancel.isCancelledAt(i)) return std::nullopt;
                           const std::uint32_t p = pixels[i];
                           if (!isFaint(alpha[p])) continue;
-                          const std::int64_t x = std::int64_t(p % w), y = std::int64_t(p / w);
-                          if (x < 1 || y < 1 || x >= width - 1 || y >= height - 1) continue;
-                          const std::int64_t lx = x - b.x0, ly = y - b.y0;
-                          if (faintAt(lx - 1, ly) && faintAt(lx + 1, ly) && faintAt(lx, ly - 1) &&
-                              faintAt(lx, ly + 1))
-                            ++interior;
+                          const std::uint32_t x = p % w, y = p / w;
+                          if (x < 1 || y < 1 || x + 1 >= w || int(y) + 1 >= height) continue;
+                          if (!(i > 0 && faint(i - 1, p - 1)) || !faint(i + 1, p + 1)) continue;
+                          while (above < n && pixels[above] < p - w) ++above;
+                          if (!faint(above, p - w)) continue;
+                          while (below < n && pixels[below] < p + w) ++below;
+                          if (faint(below, p + w)) ++interior;
                         }
                         return interior;
                       });
@@ -319,6 +328,32 @@ std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
   }
   for (std::size_t k = 0; k < result.size(); ++k) result[k].coverageSum = float(sums[k]);
   return result;
+}
+
+std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::uint32_t> pixels,
+                                   std::span<const float> alpha, int width,
+                                   std::span<const float> levels, std::size_t k,
+                                   const CancelToken& cancel) {
+  const std::size_t area = std::size_t(box.x1 - box.x0) * std::size_t(box.y1 - box.y0);
+  BoxLevel out{BoxPlane{box, PlaneBuffer::zeros(area)}};
+  float* values = out.coverage.values.data();
+  BoxOffsets offsetOf(box, out.coverage.boxWidth(), width);
+  const bool alone = levels.size() == 1;
+  const float level = levels[k];
+  double sum = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (cancel.isCancelledAt(i)) return std::nullopt;
+    const std::uint32_t p = pixels[i];
+    const float v = alpha[p];
+    if (!(v > 0)) continue;
+    if (!alone && nearestLevel(v, levels) != k) continue;
+    const float coverage = std::min(v / level, 1.0f);
+    values[offsetOf(p)] = coverage;
+    sum += double(coverage);
+    if (coverage > 0.5f) ++out.solidCount;
+  }
+  out.coverageSum = float(sum);
+  return out;
 }
 
 }  // namespace sketchloom::ColorLayers

@@ -46,6 +46,10 @@ class WorkerPool {
   // of a call is thrown again here, after the others have finished.
   void forEach(std::size_t count, const std::function<void(std::size_t)>& body);
 
+  // Whether the pool may start workers (with none, everything runs on the
+  // calling thread).
+  bool parallel() const { return limit_ > 0; }
+
   // Hands `task` to a worker; false when there is none to be had, and the
   // caller runs it itself.
   bool post(std::function<void()> task);

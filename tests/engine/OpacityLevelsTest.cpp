@@ -1,8 +1,11 @@
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BoxPlane.h"
 #include "sketchloom/OpacityLevels.h"
 
 using namespace sketchloom;
@@ -242,4 +245,127 @@ TEST(OpacityLevelsTest, CancelledLevelsAndPlanes) {
   ASSERT_TRUE(levelPlanes(plane.values, plane.range(), full, planes));
   for (long k = 1; k <= planes.pollCount(); ++k)
     EXPECT_FALSE(levelPlanes(plane.values, plane.range(), full, CancelToken::afterPolls(k))) << k;
+}
+
+namespace {
+
+// A seeded image's foreground alpha and one colour's pixels in it: a glow of
+// faint alphas (reaching the image's rim on some seeds), solid and partial
+// blocks, and scattered pixels at any alpha, many of them off whole numbers.
+// Other colours' pixels hold alphas too.
+struct ColourInImage {
+  int width = 0, height = 0;
+  std::vector<float> alpha;
+  std::vector<std::uint32_t> pixels;  // the colour's, ascending
+  std::vector<float> plane;           // its alpha at its pixels, 0 elsewhere
+  float maxAlpha = 0;
+
+  ColourInImage(unsigned seed, int w, int h) : width(w), height(h) {
+    std::mt19937 rng(seed);
+    const auto uniform = [&](float a, float b) {
+      return std::uniform_real_distribution<float>(a, b)(rng);
+    };
+    const auto n = std::size_t(w) * std::size_t(h);
+    alpha.assign(n, 0.0f);
+    std::vector<bool> own(n, false);
+    const auto block = [&](int x0, int y0, int bw, int bh, float lo, float hi) {
+      for (int y = std::max(y0, 0); y < std::min(y0 + bh, h); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x0 + bw, w); ++x) {
+          const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+          alpha[i] = lo == hi ? lo : uniform(lo, hi);
+          own[i] = true;
+        }
+    };
+    const int edge = seed % 2 ? -3 : int(rng() % 20);
+    block(edge, edge, w / 2, h / 3, 1.5f, 15.5f);  // a glow
+    block(w / 3, h / 2, w / 3, h / 4, 255, 255);
+    block(int(rng() % unsigned(w)), int(rng() % unsigned(h)), w / 4, h / 5, 100, 180);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (rng() % 7 != 0) continue;
+      const unsigned pick = rng() % 20;
+      alpha[i] = pick == 0  ? uniform(0.001f, 15.9f)  // faint strays
+                 : pick < 7 ? float(33 + rng() % 223)
+                            : uniform(33, 255);
+      own[i] = rng() % 4 != 0;  // some belong to other colours
+    }
+    plane.assign(n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i)
+      if (own[i] && alpha[i] > 0) {
+        pixels.push_back(std::uint32_t(i));
+        plane[i] = alpha[i];
+        maxAlpha = std::max(maxAlpha, alpha[i]);
+      }
+  }
+
+  PixelRange range() const { return {pixels.front(), std::size_t(pixels.back()) + 1}; }
+  PlaneBounds box() const {
+    PlaneBounds b{width, height, 0, 0};
+    for (const std::uint32_t p : pixels) {
+      const int x = int(p % std::uint32_t(width)), y = int(p / std::uint32_t(width));
+      b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x + 1), std::max(b.y1, y + 1)};
+    }
+    return b;
+  }
+};
+
+}  // namespace
+
+// The levels from histograms of runs of the colour's pixels, joined, with
+// the glow's interior found among the colour's own pixels: the levels and
+// the halo budget of the whole-plane pass.
+TEST(OpacityLevelsTest, LevelsFromJoinedRunsEqualTheWholePlane) {
+  int halos = 0;
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    const ColourInImage c(seed, 97, 83);
+    for (const int maxLevels : {4, 8}) {
+      int budget = 1, runBudget = 1;
+      const Levels expected =
+          opacityLevels(c.plane, maxLevels, c.width, c.range(), budget, c.maxAlpha);
+      AlphaHistogram joined;
+      const std::size_t third = c.pixels.size() / 3;
+      for (const auto& [first, last] :
+           {std::pair{std::size_t(0), third}, std::pair{third, third + 1},
+            std::pair{third + 1, c.pixels.size()}})
+        joined.join(alphaHistogram({c.pixels.data() + first, last - first}, c.alpha));
+      EXPECT_EQ(opacityLevels(joined, c.pixels, c.alpha, c.width, c.height, maxLevels, runBudget,
+                              c.maxAlpha, {}),
+                expected)
+          << "seed " << seed << " maxLevels " << maxLevels;
+      EXPECT_EQ(runBudget, budget);
+      halos += budget == 0;
+    }
+  }
+  EXPECT_GT(halos, 0);  // the glows made some halos
+}
+
+// Each level split off alone over the colour's box: the coverage, sum and
+// solid count of the whole-plane split, to the bit.
+TEST(OpacityLevelsTest, OneLevelAloneEqualsItsShareOfTheSplit) {
+  for (const unsigned seed : {7u, 8u, 9u}) {
+    const ColourInImage c(seed, 120, 70);
+    const PlaneBounds box = c.box();
+    for (const Levels& levels : {Levels{c.maxAlpha}, Levels{250, 140, 60, 9.5f}}) {
+      const auto split = levelPlanes(c.plane, c.range(), levels);
+      ASSERT_TRUE(split);
+      for (std::size_t k = 0; k < levels.size(); ++k) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << " level " << k);
+        const auto alone = levelPlane(box, c.pixels, c.alpha, c.width, levels, k, {});
+        ASSERT_TRUE(alone);
+        const LevelPlane& whole = (*split)[k];
+        EXPECT_EQ(alone->coverageSum, whole.coverageSum);
+        EXPECT_EQ(alone->solidCount, whole.solidCount);
+        std::vector<float> spread(whole.coverage.size(), 0.0f);
+        const auto bw = std::size_t(box.x1 - box.x0);
+        for (int y = box.y0; y < box.y1; ++y)
+          for (int x = box.x0; x < box.x1; ++x)
+            spread[std::size_t(y) * std::size_t(c.width) + std::size_t(x)] =
+                alone->coverage.values
+                    .data()[std::size_t(y - box.y0) * bw + std::size_t(x - box.x0)];
+        EXPECT_EQ(spread, whole.coverage);
+      }
+    }
+  }
+  const ColourInImage c(10, 50, 40);
+  EXPECT_FALSE(levelPlane(c.box(), c.pixels, c.alpha, c.width, Levels{255, 100}, 1,
+                          CancelToken::cancelled()));
 }
