@@ -477,7 +477,7 @@ class Builder {
     }
     share.coverageSum = level->coverageSum;
     share.solidCount = level->solidCount;
-    if (share.solidCount >= minSolid_) share.contours = outline(level->coverage);
+    if (share.solidCount >= minSolid_) share.contours = outline(level->coverage, own);
   }
 
   // Outlines the levels of one colour that have enough solid pixels, side by
