@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace sketchloom::ColorLayers {
 
@@ -216,59 +217,100 @@ bool sumsAreExact(const DistinctColors& d) {
 
 // The distinct colours channel by channel, padded to whole blocks, so the
 // nearest seeds of a block of colours are found side by side.
-constexpr std::size_t kBlock = 4;
+constexpr std::size_t kBlock = 8;
 using FloatBlock = float __attribute__((vector_size(kBlock * sizeof(float))));
 using IndexBlock = std::int32_t __attribute__((vector_size(kBlock * sizeof(std::int32_t))));
 
 struct ChannelColumns {
-  std::vector<FloatBlock> r, g, b;
+  // Plain floats, read a block at a time without any claim on alignment: the
+  // blocks are read by code built with and without AVX.
+  std::vector<float> r, g, b;
+  std::size_t blocks = 0;
 
-  explicit ChannelColumns(const std::vector<Color3>& colors) {
-    const std::size_t blocks = (colors.size() + kBlock - 1) / kBlock;
-    r.assign(blocks, FloatBlock{});
-    g.assign(blocks, FloatBlock{});
-    b.assign(blocks, FloatBlock{});
+  explicit ChannelColumns(const std::vector<Color3>& colors)
+      : blocks((colors.size() + kBlock - 1) / kBlock) {
+    r.assign(blocks * kBlock, 0.0f);
+    g.assign(blocks * kBlock, 0.0f);
+    b.assign(blocks * kBlock, 0.0f);
     for (std::size_t i = 0; i < colors.size(); ++i) {
-      r[i / kBlock][i % kBlock] = colors[i].r;
-      g[i / kBlock][i % kBlock] = colors[i].g;
-      b[i / kBlock][i % kBlock] = colors[i].b;
+      r[i] = colors[i].r;
+      g[i] = colors[i].g;
+      b[i] = colors[i].b;
     }
   }
 };
 
-// One k-means round's sums over distinct colours: colour × count is exact, so
-// under sumsAreExact these equal the sums over the samples one by one. Each
-// lane asks the seeds in order with nearestSeed's arithmetic and comparison.
-bool distinctRound(const DistinctColors& d, const ChannelColumns& columns,
-                   const std::vector<Color3>& seeds, std::vector<ColorSum>& sums,
-                   std::vector<std::int64_t>& counts, const CancelToken& cancel) {
-  const auto distanceTo = [&](std::size_t block, const Color3& seed) {
-    const FloatBlock dr = columns.r[block] - seed.r;
-    const FloatBlock dg = columns.g[block] - seed.g;
-    const FloatBlock db = columns.b[block] - seed.b;
-    return (dr * dr + dg * dg) + db * db;
-  };
-  for (std::size_t block = 0; block < columns.r.size(); ++block) {
+// The nearest seed of every distinct colour (padding lanes included), each
+// lane asking the seeds in order with nearestSeed's arithmetic and
+// comparison: lanes are independent, so their width changes no answer.
+[[gnu::target_clones("avx2", "default")]] bool nearestSeeds(const ChannelColumns& columns,
+                                                            const std::vector<Color3>& seeds,
+                                                            std::vector<std::int32_t>& nearest,
+                                                            const CancelToken& cancel) {
+  nearest.resize(columns.blocks * kBlock);
+  for (std::size_t block = 0; block < columns.blocks; ++block) {
     if (cancel.isCancelledAt(block * kBlock)) return false;
-    FloatBlock bestDistance = distanceTo(block, seeds[0]);
+    // No helper function: a vector this wide crosses calls differently with
+    // and without AVX, and a helper would not be cloned with its caller.
+    FloatBlock r, g, b;
+    std::memcpy(&r, columns.r.data() + block * kBlock, sizeof r);
+    std::memcpy(&g, columns.g.data() + block * kBlock, sizeof g);
+    std::memcpy(&b, columns.b.data() + block * kBlock, sizeof b);
+    FloatBlock bestDistance;
     IndexBlock best{};
-    for (std::size_t s = 1; s < seeds.size(); ++s) {
-      const FloatBlock dist = distanceTo(block, seeds[s]);
+    for (std::size_t s = 0; s < seeds.size(); ++s) {
+      const FloatBlock dr = r - seeds[s].r, dg = g - seeds[s].g, db = b - seeds[s].b;
+      const FloatBlock dist = (dr * dr + dg * dg) + db * db;
+      if (s == 0) {
+        bestDistance = dist;
+        continue;
+      }
       const IndexBlock closer = dist < bestDistance;
       bestDistance = closer ? dist : bestDistance;
       best = closer ? IndexBlock{} + std::int32_t(s) : best;
     }
-    const std::size_t end = std::min(d.colors.size(), (block + 1) * kBlock);
-    for (std::size_t i = block * kBlock; i < end; ++i) {
-      const Color3& c = d.colors[i];
-      const std::size_t s = std::size_t(best[i % kBlock]);
-      const double count = double(d.counts[i]);
-      sums[s].r += double(c.r) * count;
-      sums[s].g += double(c.g) * count;
-      sums[s].b += double(c.b) * count;
-      counts[s] += d.counts[i];
+    std::memcpy(nearest.data() + block * kBlock, &best, sizeof best);
+  }
+  return true;
+}
+
+// Adds (`sign` 1) or takes away (-1) one distinct colour's samples in the
+// sums of seed `s`. Under sumsAreExact every sum of colour × count terms is
+// exact, so taking away the terms of a colour that moved to another seed
+// leaves the very sum that adding up the ones that stayed gives.
+void account(const DistinctColors& d, std::size_t i, std::size_t s, double sign,
+             std::vector<ColorSum>& sums, std::vector<std::int64_t>& counts) {
+  const Color3& c = d.colors[i];
+  const double count = sign * double(d.counts[i]);
+  sums[s].r += double(c.r) * count;
+  sums[s].g += double(c.g) * count;
+  sums[s].b += double(c.b) * count;
+  counts[s] += sign > 0 ? d.counts[i] : -d.counts[i];
+}
+
+// One k-means round's sums over distinct colours: colour × count is exact, so
+// under sumsAreExact these equal the sums over the samples one by one. After
+// the first round only the colours whose nearest seed changed are moved
+// between the sums; `previous` holds each colour's seed of the round before
+// (empty before the first).
+bool distinctRound(const DistinctColors& d, const ChannelColumns& columns,
+                   const std::vector<Color3>& seeds, std::vector<std::int32_t>& nearest,
+                   std::vector<std::int32_t>& previous, std::vector<ColorSum>& sums,
+                   std::vector<std::int64_t>& counts, const CancelToken& cancel) {
+  if (!nearestSeeds(columns, seeds, nearest, cancel)) return false;
+  if (previous.empty()) {
+    std::fill(sums.begin(), sums.end(), ColorSum{});
+    std::fill(counts.begin(), counts.end(), 0);
+    for (std::size_t i = 0; i < d.colors.size(); ++i)
+      account(d, i, std::size_t(nearest[i]), 1, sums, counts);
+  } else {
+    for (std::size_t i = 0; i < d.colors.size(); ++i) {
+      if (nearest[i] == previous[i]) continue;
+      account(d, i, std::size_t(previous[i]), -1, sums, counts);
+      account(d, i, std::size_t(nearest[i]), 1, sums, counts);
     }
   }
+  previous.swap(nearest);
   return true;
 }
 
@@ -287,12 +329,14 @@ bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToke
   const ChannelColumns columns(exact ? distinct.colors : std::vector<Color3>{});
   std::vector<ColorSum> sums(seeds.size());
   std::vector<std::int64_t> counts(seeds.size());
+  std::vector<std::int32_t> nearest, previous;
   for (int iteration = 0; iteration < iterations; ++iteration) {
-    std::fill(sums.begin(), sums.end(), ColorSum{});
-    std::fill(counts.begin(), counts.end(), 0);
     if (exact) {
-      if (!distinctRound(distinct, columns, seeds, sums, counts, cancel)) return false;
+      if (!distinctRound(distinct, columns, seeds, nearest, previous, sums, counts, cancel))
+        return false;
     } else {
+      std::fill(sums.begin(), sums.end(), ColorSum{});
+      std::fill(counts.begin(), counts.end(), 0);
       // Flat areas repeat one colour many times; its nearest seed is the same.
       Color3 last{};
       std::size_t lastSeed = nearestSeed(seeds, last);
