@@ -40,6 +40,18 @@ void flagRow(const float* __restrict row, std::uint8_t* __restrict cells, std::i
   for (std::int64_t x = 0; x < count; ++x) cells[x] = row[x] >= level ? insideBit : 0;
 }
 
+// The lines of the walk under way, kept by each thread from one outline to
+// the next: a trace outlines many small levels, and each would otherwise
+// grow a list of its own from nothing.
+std::vector<Segment>& scratchLines() {
+  thread_local std::vector<Segment> lines;
+  return lines;
+}
+
+// A walk's lines kept beyond this many are given back once its outliner is
+// done, so that one large outline does not stay held by a thread.
+constexpr std::size_t kKeptLines = 4096;
+
 // Boundary edges are walked straight on the pixel grid: an edge is a pixel and
 // a side, its successor is found from the pixels round its end, and the
 // visited flags sit beside each pixel's inside flag. The mask has a rim of
@@ -57,6 +69,11 @@ class PixelOutliner {
     for (int side = 0; side < 4; ++side) step_[side] = sideDX[side] + sideDY[side] * mw_;
     exactArea_ = std::max<std::int64_t>(box.x1, box.y1) <= kExactAreaSide;
   }
+  ~PixelOutliner() {
+    if (lines_.capacity() > kKeptLines) std::vector<Segment>().swap(lines_);
+  }
+  PixelOutliner(const PixelOutliner&) = delete;
+  PixelOutliner& operator=(const PixelOutliner&) = delete;
 
   bool run(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
     // Every cell is written below, the rim as outside: no clearing first.
@@ -244,9 +261,9 @@ class PixelOutliner {
   std::array<std::int64_t, 4> step_{};  // offset of the neighbour across each side
   bool exactArea_ = false;
   PlaneBuffer cellBuffer_;
-  std::uint8_t* cells_ = nullptr;  // inside flag and visited sides per pixel
-  std::vector<Segment> lines_;     // the last walk's lines, one to each corner
-  std::int64_t twiceArea_ = 0;     // twice its signed area, while exactArea_
+  std::uint8_t* cells_ = nullptr;                 // inside flag and visited sides per pixel
+  std::vector<Segment>& lines_ = scratchLines();  // the last walk's lines, one to each corner
+  std::int64_t twiceArea_ = 0;                    // twice its signed area, while exactArea_
   std::vector<Vec> points_;
 };
 
