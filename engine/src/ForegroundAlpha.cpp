@@ -81,6 +81,45 @@ ForegroundPlane keyedAlpha(std::vector<float> plane) {
   return ForegroundPlane{{std::move(plane), false}, false};
 }
 
+// The matte's answers for colours seen before, told apart by their bits; an
+// evicted colour is simply worked out again.
+class MatteCache {
+ public:
+  struct Entry {
+    std::uint32_t r = 0, g = 0, b = 0;
+    float alpha = 0;
+    bool filled = false;
+
+    bool holds(const Color3& c) const {
+      return filled && r == std::bit_cast<std::uint32_t>(c.r) &&
+             g == std::bit_cast<std::uint32_t>(c.g) && b == std::bit_cast<std::uint32_t>(c.b);
+    }
+    void hold(const Color3& c, float a) {
+      r = std::bit_cast<std::uint32_t>(c.r);
+      g = std::bit_cast<std::uint32_t>(c.g);
+      b = std::bit_cast<std::uint32_t>(c.b);
+      alpha = a;
+      filled = true;
+    }
+  };
+
+  // `pixels`: about how many pixels will ask, to size the table.
+  explicit MatteCache(std::size_t pixels)
+      : entries_(std::clamp<std::size_t>(std::bit_ceil(std::max<std::size_t>(pixels / 8, 1)), 64,
+                                         2048)) {}
+
+  Entry& entry(const Color3& c) {
+    std::uint32_t hash = (std::bit_cast<std::uint32_t>(c.r) * 0x9E3779B1u) ^
+                         (std::bit_cast<std::uint32_t>(c.g) * 0x85EBCA77u) ^
+                         (std::bit_cast<std::uint32_t>(c.b) * 0xC2B2AE3Du);
+    hash ^= hash >> 15;
+    return entries_[hash & (entries_.size() - 1)];
+  }
+
+ private:
+  std::vector<Entry> entries_;
+};
+
 // Unmixes each pixel into a blend of the background and one solid colour and
 // writes 255 × the blend factor over the distance plane.
 bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vector<Color3>& solids,
@@ -102,11 +141,21 @@ bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vecto
     // Alpha depends on the colour alone, and flat areas repeat one colour.
     Color3 lastColor{background};
     float lastAlpha = 0;
+    // Anti-aliased edges repeat the same few blends all over the image:
+    // their answers are remembered by colour bits in a direct-mapped table.
+    MatteCache cache(last - first);
     return forEachBlock(first, last, cancel, [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
         if (!(plane[i] > 0)) continue;
         const Color3 c = pixelColor(red, green, blue, i);
         if (c == lastColor) {
+          plane[i] = lastAlpha;
+          continue;
+        }
+        MatteCache::Entry& known = cache.entry(c);
+        if (known.holds(c)) {
+          lastColor = c;
+          lastAlpha = known.alpha;
           plane[i] = lastAlpha;
           continue;
         }
@@ -134,6 +183,7 @@ bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vecto
         }
         lastColor = c;
         lastAlpha = 255.0f * bestT;
+        known.hold(c, lastAlpha);
         plane[i] = lastAlpha;
       }
     });

@@ -163,26 +163,46 @@ TEST(ForegroundAlphaTest, NearTiesInMattingGoToTheMoreOpaqueReading) {
   EXPECT_EQ(canvas.at(fg->alpha, 10, 10), 127.5f);
 }
 
+namespace {
+void expectPixelByPixelMatte(const Canvas& canvas);
+}  // namespace
+
 TEST(ForegroundAlphaTest, MattingReusesAlphaOnlyForTheSameColour) {
-  // Runs of one colour take the alpha computed for the run's first pixel;
-  // every pixel must still match the unmixing done pixel by pixel.
-  Canvas canvas(64, 48, kWhite);
-  canvas.fill(2, 2, 20, 20, {200, 30, 40});
-  canvas.fill(30, 2, 20, 20, {20, 60, 200});
-  std::mt19937 random(3);
-  std::uniform_int_distribution<int> level(0, 255), run(1, 6);
-  for (int y = 26; y < 46; ++y)
-    for (int x = 2; x < 62;) {
-      const Color3 c{float(level(random)), float(level(random)), float(level(random))};
-      for (int k = run(random); k > 0 && x < 62; --k, ++x) canvas.set(x, y, c);
+  // Runs of one colour take the alpha computed for the run's first pixel, and
+  // colours met before (a few dozen, repeated all over) the alpha remembered
+  // for them; every pixel must still match the unmixing done pixel by pixel.
+  for (const unsigned seed : {3u, 4u, 5u})
+    for (const int distinct : {0, 5, 40}) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << ", colours " << distinct);
+      Canvas canvas(64, 48, kWhite);
+      canvas.fill(2, 2, 20, 20, {200, 30, 40});
+      canvas.fill(30, 2, 20, 20, {20, 60, 200});
+      std::mt19937 random(seed);
+      std::uniform_int_distribution<int> level(0, 255), run(1, 6);
+      const auto anyColour = [&] {
+        return Color3{float(level(random)), float(level(random)), float(level(random))};
+      };
+      std::vector<Color3> few;  // none: every run a colour of its own
+      for (int k = 0; k < distinct; ++k) few.push_back(anyColour());
+      for (int y = 26; y < 46; ++y)
+        for (int x = 2; x < 62;) {
+          const Color3 c = few.empty() ? anyColour() : few[std::size_t(level(random)) % few.size()];
+          for (int k = run(random); k > 0 && x < 62; --k, ++x) canvas.set(x, y, c);
+        }
+      expectPixelByPixelMatte(canvas);
     }
+}
+
+namespace {
+
+void expectPixelByPixelMatte(const Canvas& canvas) {
   const ImageBitmap bitmap = canvas.bitmap();
   const auto fg = foregroundAlpha(bitmap);
   ASSERT_TRUE(fg);
   const auto solids = solidForegroundColors(64, 48, canvas.red, canvas.green, canvas.blue,
                                             distancesFrom(canvas, kWhite));
   ASSERT_TRUE(solids);
-  ASSERT_EQ(solids->size(), 2u);
+  ASSERT_GE(solids->size(), 2u);  // unmixed, not ramped
   for (std::size_t i = 0; i < fg->alpha.size(); ++i) {
     const Color3 p{canvas.red[i] - 255, canvas.green[i] - 255, canvas.blue[i] - 255};
     float bestT = 0, bestErr = std::numeric_limits<float>::infinity();
@@ -203,6 +223,8 @@ TEST(ForegroundAlphaTest, MattingReusesAlphaOnlyForTheSameColour) {
     ASSERT_EQ(fg->alpha[i], 255.0f * bestT) << i;
   }
 }
+
+}  // namespace
 
 TEST(ForegroundAlphaTest, SolidColoursNeedEnoughFlatPixels) {
   // 4 × 4 interiors are flat (16 pixels); a 3 × 4 block has a 1 × 2 interior.
