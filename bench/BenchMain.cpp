@@ -71,6 +71,7 @@ int runTableForm(const BenchOptions& options) {
   PipelineSettings settings;
   settings.trace = options.trace;
   settings.repeat = options.repeat;
+  settings.workers = options.workers;
   settings.formats.push_back(ExportFormat::svg);
   for (const ExportFormat format : options.formats) {
     if (std::find(settings.formats.begin(), settings.formats.end(), format) ==

@@ -85,6 +85,13 @@ const std::map<std::string, Setter>& valueOptions() {
          o.repeat = *n;
          return {};
        }},
+      {"--workers",
+       [](BenchOptions& o, const std::string& v) -> std::string {
+         const auto n = parseWhole(v);
+         if (!n || *n < 1) return "needs a whole number of at least 1: " + v;
+         o.workers = unsigned(*n);
+         return {};
+       }},
   };
   return options;
 }
@@ -151,6 +158,8 @@ Options:
   --csv FILE            also write the rows as CSV
   --markdown FILE       also write a Markdown table of each folder's summary
   --repeat N            run each image N times, report each step's median
+  --workers N           trace on N threads (1: the calling thread alone;
+                        default: the engine's choice by the image's size)
   -h, --help            show this text
 )";
 }

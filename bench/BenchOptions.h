@@ -19,8 +19,9 @@ struct BenchOptions {
   std::vector<ExportFormat> formats;              // asked for with --format, in the order given
   std::optional<std::filesystem::path> csv;       // where the rows go as CSV
   std::optional<std::filesystem::path> markdown;  // where the per-folder table goes
-  int repeat = 1;     // runs per image; the median of each step is reported
-  bool help = false;  // print the usage and stop
+  int repeat = 1;                   // runs per image; the median of each step is reported
+  std::optional<unsigned> workers;  // the trace's threads; absent: the engine's choice
+  bool help = false;                // print the usage and stop
 };
 
 struct ParsedArguments {

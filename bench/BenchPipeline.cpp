@@ -5,6 +5,7 @@
 #include "BenchReport.h"
 #include "OutputFiles.h"
 #include "sketchloom/Accuracy.h"
+#include "sketchloom/ColorLayers.h"
 #include "sketchloom/ForegroundAlpha.h"
 #include "sketchloom/Framing.h"
 #include "sketchloom/Tracer.h"
@@ -52,7 +53,8 @@ PipelineOutcome runPipeline(const ImageBitmap& bitmap, const PipelineSettings& s
   ForegroundAlpha foreground;
   for (int run = 0; run < runs; ++run) {
     const auto start = Clock::now();
-    result = Tracer::trace(bitmap, settings.trace, {}, &foreground);
+    result = Tracer::trace(bitmap, settings.trace, {}, &foreground, nullptr,
+                           ColorLayers::Parallelism{settings.workers, {}, {}, {}});
     traceTimes.push_back(millisecondsSince(start));
   }
   outcome.layers = result.layers.size();

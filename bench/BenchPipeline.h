@@ -19,6 +19,7 @@ struct PipelineSettings {
   std::vector<ExportFormat> formats;  // rendered and written, in this order
   bool measure = true;                // run the accuracy measurement
   int repeat = 1;                     // runs of each step; each time is the median
+  std::optional<unsigned> workers;    // the trace's threads; absent: the engine's choice
 };
 
 struct PipelineOutcome {

@@ -14,6 +14,7 @@ TEST(BenchOptionsTest, DefaultsTraceWithTheDefaultOptions) {
   EXPECT_TRUE(o.formats.empty());
   EXPECT_FALSE(o.csv);
   EXPECT_EQ(o.repeat, 1);
+  EXPECT_FALSE(o.workers);
 }
 
 TEST(BenchOptionsTest, StyleAndOptionFlagsReachTheTraceOptions) {
@@ -37,7 +38,9 @@ TEST(BenchOptionsTest, StyleAndOptionFlagsReachTheTraceOptions) {
                                       "--markdown",
                                       "t.md",
                                       "--repeat",
-                                      "5"});
+                                      "5",
+                                      "--workers",
+                                      "8"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   const BenchOptions& o = *parsed.options;
   EXPECT_TRUE(o.trace.pixelExact);
@@ -52,6 +55,7 @@ TEST(BenchOptionsTest, StyleAndOptionFlagsReachTheTraceOptions) {
   EXPECT_EQ(o.csv, std::filesystem::path("rows.csv"));
   EXPECT_EQ(o.markdown, std::filesystem::path("t.md"));
   EXPECT_EQ(o.repeat, 5);
+  EXPECT_EQ(o.workers, 8u);
 }
 
 TEST(BenchOptionsTest, AutoColorsClearsTheCount) {
@@ -73,6 +77,7 @@ TEST(BenchOptionsTest, WrongArgumentsAreRefusedWithTheirName) {
       {{"a.png", "--colors", "2.5"}, "--colors"},
       {{"a.png", "--format", "SVG"}, "--format"},
       {{"a.png", "--repeat", "0"}, "--repeat"},
+      {{"a.png", "--workers", "0"}, "--workers"},
       {{"a.png", "--min-area"}, "--min-area needs a value"},
       {{"a.png", "--fast"}, "unknown option --fast"},
   };
