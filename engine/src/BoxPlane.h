@@ -99,6 +99,38 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
                                    std::span<const float> levels, std::size_t k,
                                    const CancelToken& cancel);
 
+// The inside pixels of one level of a colour, for the pixel-exact outlines:
+// a byte a pixel over the colour's box with a rim of outside pixels, 1 where
+// the level's coverage reaches the threshold. A quarter of the level's plane,
+// which the pixel-exact outlines only ever compare with the threshold.
+struct PixelMask {
+  PlaneBounds box;    // in image pixels; not empty
+  PlaneBuffer cells;  // (box width + 2) × (box height + 2) bytes, row by row
+};
+
+struct MaskLevel {
+  PixelMask mask;
+  float coverageSum = 0;
+  std::size_t solidCount = 0;
+};
+
+// The colour's split among its levels as levelPlanes makes it, each level
+// kept only as the pixels whose coverage is at least `inside` (above 0), with
+// the same sums and solid counts. `pixels` (ascending) lie inside `box`.
+// Absent when cancelled.
+std::optional<std::vector<MaskLevel>> levelMasks(const PlaneBounds& box,
+                                                 std::span<const std::uint32_t> pixels,
+                                                 std::span<const float> alpha, int width,
+                                                 std::span<const float> levels, float inside,
+                                                 const CancelToken& cancel);
+
+// Level `k` alone as levelMasks makes it, with the sum and count levelPlane
+// gives that level. Absent when cancelled.
+std::optional<MaskLevel> levelMask(const PlaneBounds& box, std::span<const std::uint32_t> pixels,
+                                   std::span<const float> alpha, int width,
+                                   std::span<const float> levels, std::size_t k, float inside,
+                                   const CancelToken& cancel);
+
 }  // namespace ColorLayers
 
 namespace Tracer {

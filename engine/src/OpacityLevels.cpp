@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -349,6 +350,75 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
     if (!alone && nearestLevel(v, levels) != k) continue;
     const float coverage = std::min(v / level, 1.0f);
     values[offsetOf(p)] = coverage;
+    sum += double(coverage);
+    if (coverage > 0.5f) ++out.solidCount;
+  }
+  out.coverageSum = float(sum);
+  return out;
+}
+
+namespace {
+
+// A mask of no inside pixels over `box`.
+PixelMask emptyMask(const PlaneBounds& box) {
+  const std::size_t size = (std::size_t(box.x1 - box.x0) + 2) * (std::size_t(box.y1 - box.y0) + 2);
+  PixelMask mask{box, PlaneBuffer::of<std::uint8_t>(size)};
+  std::memset(mask.cells.data(), 0, size);
+  return mask;
+}
+
+}  // namespace
+
+std::optional<std::vector<MaskLevel>> levelMasks(const PlaneBounds& box,
+                                                 std::span<const std::uint32_t> pixels,
+                                                 std::span<const float> alpha, int width,
+                                                 std::span<const float> levels, float inside,
+                                                 const CancelToken& cancel) {
+  std::vector<MaskLevel> result(levels.size());
+  if (levels.empty()) return result;
+  for (MaskLevel& level : result) level.mask = emptyMask(box);
+  const std::int64_t mw = std::int64_t(box.x1) - box.x0 + 2;
+  // The same terms in the same order as levelPlanes. A pixel's cell sits
+  // one row and one column further in than its place in the box, past the
+  // rim.
+  std::vector<double> sums(levels.size(), 0.0);
+  BoxOffsets offsetOf(box, mw, width);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (cancel.isCancelledAt(i)) return std::nullopt;
+    const std::uint32_t p = pixels[i];
+    const float v = alpha[p];
+    if (!(v > 0)) continue;
+    const std::size_t nearest = levels.size() == 1 ? 0 : nearestLevel(v, levels);
+    const float coverage = std::min(v / levels[nearest], 1.0f);
+    MaskLevel& level = result[nearest];
+    if (coverage >= inside) level.mask.cells.as<std::uint8_t>()[offsetOf(p) + mw + 1] = 1;
+    sums[nearest] += double(coverage);
+    if (coverage > 0.5f) ++level.solidCount;
+  }
+  for (std::size_t k = 0; k < result.size(); ++k) result[k].coverageSum = float(sums[k]);
+  return result;
+}
+
+std::optional<MaskLevel> levelMask(const PlaneBounds& box, std::span<const std::uint32_t> pixels,
+                                   std::span<const float> alpha, int width,
+                                   std::span<const float> levels, std::size_t k, float inside,
+                                   const CancelToken& cancel) {
+  MaskLevel out{emptyMask(box)};
+  std::uint8_t* cells = out.mask.cells.as<std::uint8_t>();
+  const std::int64_t mw = std::int64_t(box.x1) - box.x0 + 2;
+  BoxOffsets offsetOf(box, mw, width);
+  const bool alone = levels.size() == 1;
+  const float level = levels[k];
+  // The same terms in the same order as levelPlane.
+  double sum = 0;
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    if (cancel.isCancelledAt(i)) return std::nullopt;
+    const std::uint32_t p = pixels[i];
+    const float v = alpha[p];
+    if (!(v > 0)) continue;
+    if (!alone && nearestLevel(v, levels) != k) continue;
+    const float coverage = std::min(v / level, 1.0f);
+    if (coverage >= inside) cells[offsetOf(p) + mw + 1] = 1;
     sum += double(coverage);
     if (coverage > 0.5f) ++out.solidCount;
   }
