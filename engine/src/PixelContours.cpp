@@ -75,24 +75,32 @@ class PixelOutliner {
   PixelOutliner(const PixelOutliner&) = delete;
   PixelOutliner& operator=(const PixelOutliner&) = delete;
 
+  // A level's mask made beforehand: its inside flags are walked as they are.
+  explicit PixelOutliner(ColorLayers::PixelMask mask) : PixelOutliner(nullptr, 0, mask.box, 0) {
+    cellBuffer_ = std::move(mask.cells);
+    cells_ = cellBuffer_.as<std::uint8_t>();
+  }
+
   bool run(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
-    // Every cell is written below, the rim as outside: no clearing first.
     // The sizes are copied to locals: byte stores may alias any member,
     // which would have them read again for every cell.
     const std::int64_t mw = mw_, mh = mh_;
-    const std::size_t size = std::size_t(mw * mh);
-    // From the plane store: a grid made on a worker and freed into its
-    // thread's malloc arena would stay counted against the process.
-    cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size);
-    cells_ = cellBuffer_.as<std::uint8_t>();
-    std::fill(cells_, cells_ + mw, std::uint8_t(0));
-    std::fill(cells_ + (size - std::size_t(mw)), cells_ + size, std::uint8_t(0));
-    for (std::int64_t my = 1; my + 1 < mh; ++my) {
-      if (cancel.isCancelled()) return false;
-      std::uint8_t* cells = cells_ + my * mw;
-      cells[0] = 0;
-      cells[mw - 1] = 0;
-      flagRow(origin_ + (my - 1) * stride_, cells + 1, mw - 2, level_);
+    if (origin_) {
+      // Every cell is written below, the rim as outside: no clearing first.
+      const std::size_t size = std::size_t(mw * mh);
+      // From the plane store: a grid made on a worker and freed into its
+      // thread's malloc arena would stay counted against the process.
+      cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size);
+      cells_ = cellBuffer_.as<std::uint8_t>();
+      std::fill(cells_, cells_ + mw, std::uint8_t(0));
+      std::fill(cells_ + (size - std::size_t(mw)), cells_ + size, std::uint8_t(0));
+      for (std::int64_t my = 1; my + 1 < mh; ++my) {
+        if (cancel.isCancelled()) return false;
+        std::uint8_t* cells = cells_ + my * mw;
+        cells[0] = 0;
+        cells[mw - 1] = 0;
+        flagRow(origin_ + (my - 1) * stride_, cells + 1, mw - 2, level_);
+      }
     }
 
     std::size_t polls = 0;
@@ -123,11 +131,13 @@ class PixelOutliner {
   bool runOnPixels(std::span<const std::uint32_t> pixels, int width, const CancelToken& cancel,
                    double minArea, std::vector<Contour>& out) {
     const std::int64_t mw = mw_;
-    const std::size_t size = std::size_t(mw * mh_);
-    cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size);
-    cells_ = cellBuffer_.as<std::uint8_t>();
+    if (origin_) {
+      const std::size_t size = std::size_t(mw * mh_);
+      cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size);
+      cells_ = cellBuffer_.as<std::uint8_t>();
+      std::memset(cells_, 0, size);
+    }
     std::uint8_t* const grid = cells_;
-    std::memset(grid, 0, size);
     const float* const values = origin_;
     const float level = level_;
     // A pixel's place in the box and in the grid, the division only when a
@@ -151,7 +161,8 @@ class PixelOutliner {
       }
       return true;
     };
-    if (!forEachPixel([&](std::int64_t at, std::int64_t cell, std::int64_t, std::int64_t) {
+    if (values &&
+        !forEachPixel([&](std::int64_t at, std::int64_t cell, std::int64_t, std::int64_t) {
           grid[cell] = values[at] >= level ? insideBit : 0;
           return true;
         }))
@@ -330,6 +341,18 @@ std::vector<Contour> pixelContours(const BoxPlane& plane, std::span<const std::u
   if (!PixelOutliner(plane.values.data(), plane.boxWidth(), plane.box, level)
            .runOnPixels(pixels, width, cancel, minArea, contours))
     return {};
+  return contours;
+}
+
+std::vector<Contour> pixelContours(ColorLayers::PixelMask mask,
+                                   std::optional<std::span<const std::uint32_t>> pixels, int width,
+                                   double minArea, const CancelToken& cancel) {
+  std::vector<Contour> contours;
+  if (width < 1 || contour::isEmpty(mask.box)) return contours;
+  PixelOutliner outliner(std::move(mask));
+  const bool finished = pixels ? outliner.runOnPixels(*pixels, width, cancel, minArea, contours)
+                               : outliner.run(cancel, minArea, contours);
+  if (!finished) return {};
   return contours;
 }
 

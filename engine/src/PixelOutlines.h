@@ -4,6 +4,7 @@
 // own pixels rather than by looking at every pixel of its box.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,5 +21,13 @@ namespace sketchloom::Tracer {
 std::vector<Contour> pixelContours(const BoxPlane& plane, std::span<const std::uint32_t> pixels,
                                    int width, int height, double threshold, double minArea,
                                    const CancelToken& cancel);
+
+// The same outlines of a level kept as its mask of inside pixels; the mask's
+// memory goes with the call. `pixels`, when given, hold every inside pixel
+// (ascending, inside the mask's box, in an image `width` wide) and only they
+// are looked at; without them every cell of the box is.
+std::vector<Contour> pixelContours(ColorLayers::PixelMask mask,
+                                   std::optional<std::span<const std::uint32_t>> pixels, int width,
+                                   double minArea, const CancelToken& cancel);
 
 }  // namespace sketchloom::Tracer
