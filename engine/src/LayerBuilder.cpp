@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "BoxPlane.h"
+#include "ContourGrid.h"
 #include "ForegroundPlane.h"
 #include "OutlineQueue.h"
 #include "PixelOutlines.h"
@@ -105,6 +106,12 @@ std::size_t colorBytes(const PlaneBounds& b, std::size_t levels, int scale) {
   return bw * bh * sizeof(float) * std::max<std::size_t>(levels, 1) + w * h * sizeof(float) / 4;
 }
 
+// The bytes of `levels` pixel masks over a colour's box.
+std::size_t maskBytes(const PlaneBounds& b, std::size_t levels) {
+  return (std::size_t(b.x1 - b.x0) + 2) * (std::size_t(b.y1 - b.y0) + 2) *
+         std::max<std::size_t>(levels, 1);
+}
+
 // One level of a colour once split and outlined.
 struct LevelShare {
   float coverageSum = 0;
@@ -184,6 +191,11 @@ class Builder {
     // and the next colours' are outlined side by side, and no job waits
     // holding a plane.
     const bool byLevel = pool_.parallel() && !single;
+    // The pixel-exact outlines only ask which pixels reach the threshold: a
+    // level is kept as a byte a pixel rather than as its plane. Zeros are
+    // inside at a threshold of 0 or below; those outlines need the planes.
+    const float inside = contour::planeLevel(options_.threshold);
+    masks_ = pixelExact_ && inside > 0;
     std::size_t start = 0;
     for (std::size_t c = 0; c < palette_.size(); ++c) {
       const ColorExtent& extent = extents_[c];
@@ -202,8 +214,32 @@ class Builder {
       if (byLevel) {
         outcome->shares.resize(outcome->levels.size());
         for (std::size_t k = 0; k < outcome->levels.size(); ++k)
-          queue.submit([this, outcome, own, bounds, k] { outlineLevel(*outcome, own, bounds, k); },
-                       colorBytes(bounds, 1, scale_));
+          queue.submit(
+              [this, outcome, own, bounds, k, inside] {
+                if (masks_)
+                  outlineMaskLevel(*outcome, own, bounds, k, inside);
+                else
+                  outlineLevel(*outcome, own, bounds, k);
+              },
+              masks_ ? maskBytes(bounds, 1) : colorBytes(bounds, 1, scale_));
+        continue;
+      }
+      if (masks_) {
+        const std::size_t bytes = maskBytes(bounds, outcome->levels.size());
+        queue.waitForRoom(bytes);
+        std::optional<std::vector<MaskLevel>> levelSet =
+            levelMasks(bounds, own, alpha, width_, outcome->levels, inside, cancel_);
+        if (!levelSet) return {};
+        auto shared = std::make_shared<std::vector<MaskLevel>>(std::move(*levelSet));
+        if (single) {
+          pixels_ = {};  // its memory can serve the outlining
+          queue.submit([this, outcome, shared]() mutable { outlineColor(*outcome, *shared); },
+                       bytes);
+        } else {
+          queue.submit(
+              [this, outcome, shared, own]() mutable { outlineColor(*outcome, *shared, own); },
+              bytes);
+        }
         continue;
       }
       // A pixel-exact colour's plane is its largest memory: it is made only
@@ -480,10 +516,26 @@ class Builder {
     if (share.solidCount >= minSolid_) share.contours = outline(level->coverage, own);
   }
 
+  // outlineLevel for a pixel-exact level kept as its mask.
+  void outlineMaskLevel(ColorOutcome& outcome, std::span<const std::uint32_t> own,
+                        const PlaneBounds& bounds, std::size_t k, float inside) {
+    std::optional<MaskLevel> level =
+        levelMask(bounds, own, alpha_, width_, outcome.levels, k, inside, cancel_);
+    LevelShare& share = outcome.shares[k];
+    if (!level) {
+      share.cancelled = true;
+      return;
+    }
+    share.coverageSum = level->coverageSum;
+    share.solidCount = level->solidCount;
+    if (share.solidCount >= minSolid_) share.contours = outline(*level, own);
+  }
+
   // Outlines the levels of one colour that have enough solid pixels, side by
   // side on the idle threads.
   // `own`: the colour's pixels, when they are still at hand.
-  void outlineColor(ColorOutcome& outcome, std::vector<BoxLevel>& planes,
+  template <class Level>
+  void outlineColor(ColorOutcome& outcome, std::vector<Level>& planes,
                     std::optional<std::span<const std::uint32_t>> own = std::nullopt) {
     const std::size_t count = std::min(planes.size(), outcome.levels.size());
     outcome.shares.resize(count);
@@ -497,9 +549,19 @@ class Builder {
       if (outcome.shares[k].solidCount >= minSolid_) outlined.push_back(k);
     pool_.forEach(outlined.size(), [&](std::size_t i) {
       const std::size_t k = outlined[i];
-      outcome.shares[k].contours = outline(planes[k].coverage, own);
-      planes[k].coverage = {};  // back to the store before another level takes memory
+      outcome.shares[k].contours = outline(planes[k], own);
     });
+  }
+
+  std::vector<Contour> outline(BoxLevel& level, std::optional<std::span<const std::uint32_t>> own) {
+    std::vector<Contour> contours = outline(level.coverage, own);
+    level.coverage = {};  // back to the store before another level takes memory
+    return contours;
+  }
+
+  std::vector<Contour> outline(MaskLevel& level,
+                               std::optional<std::span<const std::uint32_t>> own) {
+    return Tracer::pixelContours(std::move(level.mask), own, width_, options_.minArea, cancel_);
   }
 
   // The outlines of one level plane; `own`, when given, holds every pixel
@@ -554,6 +616,7 @@ class Builder {
   PlaneBuffer pixels_;  // subject pixel indices, grouped by colour
   std::size_t minSolid_ = 4;
   bool pixelExact_ = false;
+  bool masks_ = false;  // pixel-exact levels kept as masks of their inside pixels
 };
 
 }  // namespace
