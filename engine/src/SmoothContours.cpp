@@ -109,6 +109,14 @@ struct WindowPlan {
   std::int64_t lastColumn = 0;
   int pixelLo = 0;
   int pixelHi = 0;
+  // For each pixel column v from pixelLo (0 ... pixelHi − pixelLo): the first
+  // sampling window column whose second pixel is at v or after, and the
+  // first whose first pixel is (lastColumn where there is none).
+  std::vector<std::int64_t> firstReaching;
+  std::vector<std::int64_t> firstFrom;
+  // Where each window row samples the plane (rows outside the grid's
+  // interior are 0 and have none).
+  std::vector<Sample> ys;
 };
 
 // Upsamples and blurs the rows of one band of the window. Rows are
@@ -155,11 +163,19 @@ class BandBlur {
     std::vector<contour::ColumnRange> bandRanges(taps.size());
     const auto ringIndex = [&](std::int64_t j) { return std::size_t(j % std::int64_t(ringRows)); };
     const auto blurDown = [&](std::int64_t y) {
+      // Row yy's slot is yy mod ringRows: counted on from the first row
+      // inside the window.
+      std::size_t slot = y - radius > 0 ? ringIndex(y - radius) : 0;
       for (std::int64_t k = 0; k < std::int64_t(taps.size()); ++k) {
         const std::int64_t yy = y + k - radius;
-        const bool outside = yy < 0 || yy >= wh;
-        band[std::size_t(k)] = outside ? nullptr : ring.data() + ringIndex(yy) * std::size_t(ww);
-        bandRanges[std::size_t(k)] = outside ? contour::ColumnRange{} : ringRanges[ringIndex(yy)];
+        if (yy < 0 || yy >= wh) {
+          band[std::size_t(k)] = nullptr;
+          bandRanges[std::size_t(k)] = contour::ColumnRange{};
+          continue;
+        }
+        band[std::size_t(k)] = ring.data() + slot * std::size_t(ww);
+        bandRanges[std::size_t(k)] = ringRanges[slot];
+        if (++slot == ringRows) slot = 0;
       }
       gridRanges[y - first] =
           contour::blurColumn(band, bandRanges, blurred + (y - first) * ww, ww, taps);
@@ -187,7 +203,7 @@ class BandBlur {
   contour::ColumnRange upsampleAt(std::int64_t j, std::vector<float>& row) {
     const std::int64_t r = plan_.rows.first + j;
     if (r < 1 || r > plan_.interiorHeight) return {};
-    return upsampleRow(sampleAt(r, height_, scale_), row);
+    return upsampleRow(plan_.ys[std::size_t(j)], row);
   }
 
   // Copies plane row y into `into` (pixel columns from pixelLo, zero
@@ -228,13 +244,8 @@ class BandBlur {
   // before them blend only pixels before it, columns after only pixels after.
   contour::ColumnRange samplesTouching(contour::ColumnRange range) const {
     const WindowPlan& p = plan_;
-    const int pixelLo = p.pixelLo;
-    const auto begin = p.xs.begin() + p.firstColumn, end = p.xs.begin() + p.lastColumn;
-    const auto firstSample = std::partition_point(
-        begin, end, [&](const Sample& x) { return x.i1 - pixelLo < range.lo; });
-    const auto lastSample = std::partition_point(
-        firstSample, end, [&](const Sample& x) { return x.i0 - pixelLo < range.hi; });
-    return {firstSample - p.xs.begin(), lastSample - p.xs.begin()};
+    const std::int64_t first = p.firstReaching[std::size_t(range.lo)];
+    return {first, std::max(first, p.firstFrom[std::size_t(range.hi)])};
   }
 
   // Bilinear blend, in 32-bit floats, spelled out term by term, of the
@@ -341,6 +352,23 @@ bool smoothLoops(const PlaneView& plane, int width, int height, int scale, float
   if (p.firstColumn < p.lastColumn) {
     p.pixelLo = p.xs[std::size_t(p.firstColumn)].i0;
     p.pixelHi = p.xs[std::size_t(p.lastColumn - 1)].i1 + 1;
+    // Both pixels of a sample only grow from column to column.
+    const std::size_t pixels = std::size_t(p.pixelHi - p.pixelLo);
+    p.firstReaching.resize(pixels + 1);
+    p.firstFrom.resize(pixels + 1);
+    std::int64_t reaching = p.firstColumn, from = p.firstColumn;
+    for (std::size_t v = 0; v <= pixels; ++v) {
+      const std::int64_t pixel = p.pixelLo + std::int64_t(v);
+      while (reaching < p.lastColumn && p.xs[std::size_t(reaching)].i1 < pixel) ++reaching;
+      while (from < p.lastColumn && p.xs[std::size_t(from)].i0 < pixel) ++from;
+      p.firstReaching[v] = reaching;
+      p.firstFrom[v] = from;
+    }
+  }
+  p.ys.assign(static_cast<std::size_t>(p.wh), Sample{});
+  for (std::int64_t j = 0; j < p.wh; ++j) {
+    const std::int64_t r = p.rows.first + j;
+    if (r >= 1 && r <= p.interiorHeight) p.ys[std::size_t(j)] = sampleAt(r, height, scale);
   }
 
   // Rows are made band by band as the tracer asks for them, and dropped once
