@@ -92,12 +92,13 @@ std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
                                                  const CancelToken& cancel);
 
 // Level `k` of the colour's split among `levels` alone, over the colour's
-// `box`: the plane, sum and count levelPlanes gives that level (its sum adds
-// the same terms in the same order). Absent when cancelled.
+// `box`: the plane, sum and count levelPlanes gives that level (its sum is
+// the sum of the same terms in pixel order). With a pool, bands of the box's
+// rows are made on its threads. Absent when cancelled.
 std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::uint32_t> pixels,
                                    std::span<const float> alpha, int width,
                                    std::span<const float> levels, std::size_t k,
-                                   const CancelToken& cancel);
+                                   const CancelToken& cancel, WorkerPool* pool = nullptr);
 
 // The inside pixels of one level of a colour, for the pixel-exact outlines:
 // a byte a pixel over the colour's box with a rim of outside pixels, 1 where

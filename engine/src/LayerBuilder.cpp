@@ -505,7 +505,7 @@ class Builder {
   void outlineLevel(ColorOutcome& outcome, std::span<const std::uint32_t> own,
                     const PlaneBounds& bounds, std::size_t k) {
     std::optional<BoxLevel> level =
-        levelPlane(bounds, own, alpha_, width_, outcome.levels, k, cancel_);
+        levelPlane(bounds, own, alpha_, width_, outcome.levels, k, cancel_, &pool_);
     LevelShare& share = outcome.shares[k];
     if (!level) {
       share.cancelled = true;

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <vector>
 
 #include "BoxPlane.h"
 #include "PlaneMemory.h"
+#include "WorkerPool.h"
 
 namespace sketchloom::ColorLayers {
 
@@ -334,26 +338,99 @@ std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
 std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::uint32_t> pixels,
                                    std::span<const float> alpha, int width,
                                    std::span<const float> levels, std::size_t k,
-                                   const CancelToken& cancel) {
-  const std::size_t area = std::size_t(box.x1 - box.x0) * std::size_t(box.y1 - box.y0);
-  BoxLevel out{BoxPlane{box, PlaneBuffer::zeros(area)}};
-  float* values = out.coverage.values.data();
-  BoxOffsets offsetOf(box, out.coverage.boxWidth(), width);
+                                   const CancelToken& cancel, WorkerPool* pool) {
+  const std::int64_t boxWidth = std::int64_t(box.x1) - box.x0;
+  const std::int64_t boxHeight = std::int64_t(box.y1) - box.y0;
+  const std::size_t area = std::size_t(boxWidth * boxHeight);
   const bool alone = levels.size() == 1;
   const float level = levels[k];
-  double sum = 0;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (cancel.isCancelledAt(i)) return std::nullopt;
-    const std::uint32_t p = pixels[i];
-    const float v = alpha[p];
-    if (!(v > 0)) continue;
-    if (!alone && nearestLevel(v, levels) != k) continue;
-    const float coverage = std::min(v / level, 1.0f);
-    values[offsetOf(p)] = coverage;
-    sum += double(coverage);
-    if (coverage > 0.5f) ++out.solidCount;
+  const std::vector<RowBand> bands =
+      pool ? pool->bands(boxHeight, boxWidth) : std::vector<RowBand>{{0, boxHeight}};
+  if (bands.size() <= 1) {
+    BoxLevel out{BoxPlane{box, PlaneBuffer::zeros(area)}};
+    float* values = out.coverage.values.data();
+    BoxOffsets offsetOf(box, boxWidth, width);
+    double sum = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (cancel.isCancelledAt(i)) return std::nullopt;
+      const std::uint32_t p = pixels[i];
+      const float v = alpha[p];
+      if (!(v > 0)) continue;
+      if (!alone && nearestLevel(v, levels) != k) continue;
+      const float coverage = std::min(v / level, 1.0f);
+      values[offsetOf(p)] = coverage;
+      sum += double(coverage);
+      if (coverage > 0.5f) ++out.solidCount;
+    }
+    out.coverageSum = float(sum);
+    return out;
   }
-  out.coverageSum = float(sum);
+
+  // Bands of the box's rows are zeroed and take their share of the pixels
+  // (ascending, so one run of them), each summing its own.
+  BoxLevel out{BoxPlane{box, PlaneBuffer::uninitialized(area)}};
+  float* values = out.coverage.values.data();
+  struct Share {
+    double sum = 0;
+    std::size_t solid = 0;
+    int leastExponent = std::numeric_limits<int>::max();  // of the terms above 0
+  };
+  std::vector<Share> shares(bands.size());
+  std::atomic<bool> stopped = false;
+  pool->forEach(bands.size(), [&](std::size_t b) {
+    const RowBand& band = bands[b];
+    std::fill(values + band.first * boxWidth, values + band.last * boxWidth, 0.0f);
+    const auto rowStart = [&](std::int64_t y) {
+      return std::uint32_t(std::size_t(box.y0 + y) * std::size_t(width));
+    };
+    const auto first = std::lower_bound(pixels.begin(), pixels.end(), rowStart(band.first));
+    const auto last = band.last == boxHeight
+                          ? pixels.end()
+                          : std::lower_bound(first, pixels.end(), rowStart(band.last));
+    BoxOffsets offsetOf(box, boxWidth, width);
+    Share& share = shares[b];
+    for (auto at = first; at != last; ++at) {
+      if (cancel.isCancelledAt(std::size_t(at - pixels.begin()))) {
+        stopped = true;
+        return;
+      }
+      const std::uint32_t p = *at;
+      const float v = alpha[p];
+      if (!(v > 0)) continue;
+      if (!alone && nearestLevel(v, levels) != k) continue;
+      const float coverage = std::min(v / level, 1.0f);
+      values[offsetOf(p)] = coverage;
+      share.sum += double(coverage);
+      if (coverage > 0.5f) ++share.solid;
+      if (coverage > 0) share.leastExponent = std::min(share.leastExponent, std::ilogb(coverage));
+    }
+  });
+  if (stopped) return std::nullopt;
+  double total = 0;
+  int leastExponent = std::numeric_limits<int>::max();
+  for (const Share& share : shares) {
+    total += share.sum;
+    out.solidCount += share.solid;
+    leastExponent = std::min(leastExponent, share.leastExponent);
+  }
+  // Every term is a float of at most 24 significant bits, so a multiple of
+  // 2^(e - 23) for its exponent e. While the sum stays below 2^53 such
+  // units, every partial sum in any order is exact: the bands' sums then
+  // join to the sum in pixel order. (The bound allows for the rounding the
+  // bands' sums would carry were they not exact.)
+  const bool exact = leastExponent == std::numeric_limits<int>::max() ||
+                     total * (1 + 1e-6) + 1 < std::ldexp(1.0, 53 + leastExponent - 23);
+  if (!exact) {
+    // Otherwise the terms are added again in pixel order; pixels of other
+    // levels hold 0 here, which adds exactly nothing.
+    BoxOffsets offsetOf(box, boxWidth, width);
+    total = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (cancel.isCancelledAt(i)) return std::nullopt;
+      total += double(values[offsetOf(pixels[i])]);
+    }
+  }
+  out.coverageSum = float(total);
   return out;
 }
 

@@ -1,11 +1,14 @@
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "BoxPlane.h"
+#include "WorkerPool.h"
 #include "sketchloom/OpacityLevels.h"
 
 using namespace sketchloom;
@@ -281,9 +284,9 @@ struct ColourInImage {
     block(w / 3, h / 2, w / 3, h / 4, 255, 255);
     block(int(rng() % unsigned(w)), int(rng() % unsigned(h)), w / 4, h / 5, 100, 180);
     for (std::size_t i = 0; i < n; ++i) {
-      if (rng() % 7 != 0) continue;
+      if (rng() % 15 != 0) continue;
       const unsigned pick = rng() % 20;
-      alpha[i] = pick == 0  ? uniform(0.001f, 15.9f)  // faint strays
+      alpha[i] = pick == 0 ? std::ldexp(uniform(1, 2), -int(rng() % 24))  // faint strays, some tiny
                  : pick < 7 ? float(33 + rng() % 223)
                             : uniform(33, 255);
       own[i] = rng() % 4 != 0;  // some belong to other colours
@@ -338,34 +341,72 @@ TEST(OpacityLevelsTest, LevelsFromJoinedRunsEqualTheWholePlane) {
   EXPECT_GT(halos, 0);  // the glows made some halos
 }
 
-// Each level split off alone over the colour's box: the coverage, sum and
-// solid count of the whole-plane split, to the bit.
+// Each level split off alone over the colour's box, on the calling thread
+// and in bands of rows on pools: the coverage, sum and solid count of the
+// whole-plane split, to the bit. Whole alphas give sums the bands can join
+// exactly; fractional ones, sums that must be added again in pixel order.
 TEST(OpacityLevelsTest, OneLevelAloneEqualsItsShareOfTheSplit) {
   for (const unsigned seed : {7u, 8u, 9u}) {
-    const ColourInImage c(seed, 120, 70);
-    const PlaneBounds box = c.box();
-    for (const Levels& levels : {Levels{c.maxAlpha}, Levels{250, 140, 60, 9.5f}}) {
-      const auto split = levelPlanes(c.plane, c.range(), levels);
-      ASSERT_TRUE(split);
-      for (std::size_t k = 0; k < levels.size(); ++k) {
-        SCOPED_TRACE(::testing::Message() << "seed " << seed << " level " << k);
-        const auto alone = levelPlane(box, c.pixels, c.alpha, c.width, levels, k, {});
-        ASSERT_TRUE(alone);
-        const LevelPlane& whole = (*split)[k];
-        EXPECT_EQ(alone->coverageSum, whole.coverageSum);
-        EXPECT_EQ(alone->solidCount, whole.solidCount);
-        std::vector<float> spread(whole.coverage.size(), 0.0f);
-        const auto bw = std::size_t(box.x1 - box.x0);
-        for (int y = box.y0; y < box.y1; ++y)
-          for (int x = box.x0; x < box.x1; ++x)
-            spread[std::size_t(y) * std::size_t(c.width) + std::size_t(x)] =
-                alone->coverage.values
-                    .data()[std::size_t(y - box.y0) * bw + std::size_t(x - box.x0)];
-        EXPECT_EQ(spread, whole.coverage);
+    for (const bool wholeAlphas : {false, true}) {
+      ColourInImage c(seed, 120, 70);
+      if (wholeAlphas) {
+        for (float& a : c.alpha) a = std::ceil(a);
+        for (std::size_t i = 0; i < c.plane.size(); ++i)
+          if (c.plane[i] > 0) c.plane[i] = c.alpha[i];
+      }
+      const PlaneBounds box = c.box();
+      for (const Levels& levels : {Levels{c.maxAlpha}, Levels{250, 140, 60, 9.5f}}) {
+        const auto split = levelPlanes(c.plane, c.range(), levels);
+        ASSERT_TRUE(split);
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+          const LevelPlane& whole = (*split)[k];
+          for (const auto& [workers, rows] :
+               {std::pair{1u, std::size_t(0)}, std::pair{2u, std::size_t(1)},
+                std::pair{8u, std::size_t(3)}, std::pair{8u, std::size_t(0)}}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "seed " << seed << " whole " << wholeAlphas << " level " << k
+                         << " workers " << workers << " rows " << rows);
+            WorkerPool pool(workers, {}, rows ? std::optional<std::size_t>(rows) : std::nullopt);
+            const auto alone = levelPlane(box, c.pixels, c.alpha, c.width, levels, k, {}, &pool);
+            ASSERT_TRUE(alone);
+            EXPECT_EQ(alone->coverageSum, whole.coverageSum);
+            EXPECT_EQ(alone->solidCount, whole.solidCount);
+            std::vector<float> spread(whole.coverage.size(), 0.0f);
+            const auto bw = std::size_t(box.x1 - box.x0);
+            for (int y = box.y0; y < box.y1; ++y)
+              for (int x = box.x0; x < box.x1; ++x)
+                spread[std::size_t(y) * std::size_t(c.width) + std::size_t(x)] =
+                    alone->coverage.values
+                        .data()[std::size_t(y - box.y0) * bw + std::size_t(x - box.x0)];
+            EXPECT_EQ(spread, whole.coverage);
+          }
+        }
       }
     }
   }
   const ColourInImage c(10, 50, 40);
-  EXPECT_FALSE(levelPlane(c.box(), c.pixels, c.alpha, c.width, Levels{255, 100}, 1,
-                          CancelToken::cancelled()));
+  WorkerPool pool(4, {}, std::size_t(2));
+  for (WorkerPool* on : {static_cast<WorkerPool*>(nullptr), &pool})
+    EXPECT_FALSE(levelPlane(c.box(), c.pixels, c.alpha, c.width, Levels{255, 100}, 1,
+                            CancelToken::cancelled(), on));
+}
+
+// A sum whose float sits on a tie: 1 + 2^-24 rounds to 1, and the four terms
+// of 2^-54 on the next row vanish one by one in pixel order, but together,
+// summed apart in a band of their own, they would tip it to the next float.
+TEST(OpacityLevelsTest, LevelSumInBandsKeepsThePixelOrdersRounding) {
+  const int width = 4, height = 2;
+  std::vector<float> alpha(8, 0.0f);
+  alpha[0] = 255;
+  alpha[1] = 255 * std::ldexp(1.0f, -24);
+  for (int i = 4; i < 8; ++i) alpha[std::size_t(i)] = 255 * std::ldexp(1.0f, -54);
+  const std::vector<std::uint32_t> pixels{0, 1, 4, 5, 6, 7};
+  const auto whole = levelPlanes(alpha, {0, 8}, Levels{255});
+  ASSERT_TRUE(whole);
+  EXPECT_EQ((*whole)[0].coverageSum, 1.0f);
+  WorkerPool pool(2, {}, std::size_t(1));
+  const auto banded =
+      levelPlane({0, 0, width, height}, pixels, alpha, width, Levels{255}, 0, {}, &pool);
+  ASSERT_TRUE(banded);
+  EXPECT_EQ(banded->coverageSum, 1.0f);
 }
