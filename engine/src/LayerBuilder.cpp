@@ -418,8 +418,16 @@ class Builder {
     std::vector<std::vector<ColorExtent>> parts(bands.size());
     std::atomic<bool> stopped = false;
     pool_.forEach(bands.size(), [&](std::size_t b) {
-      std::vector<ColorExtent>& extents = parts[b];
-      extents.assign(palette_.size(), ColorExtent{0, n, n});
+      parts[b].assign(palette_.size(), ColorExtent{0, n, n});
+      // Plain locals: the byte stores below may alias anything reached
+      // through a reference, which would have it loaded again every pixel.
+      ColorExtent* const extents = parts[b].data();
+      const float* const a = alpha.data();
+      const float* const r = red.data();
+      const float* const g = green.data();
+      const float* const bl = blue.data();
+      Index* const out = nearest;
+      const CancelToken& cancel = cancel_;
       // Neighbouring pixels are often the same colour: the answer for the
       // previous pixel stands for a pixel equal to it.
       Color3 previous{NAN, NAN, NAN};
@@ -427,20 +435,21 @@ class Builder {
       NearestColorCache cache(palette_, std::size_t(bands[b].last - bands[b].first) * w);
       for (std::int64_t y = bands[b].first; y < bands[b].last; ++y) {
         for (std::size_t x = 0, i = std::size_t(y) * w; x < w; ++x, ++i) {
-          if (cancel_.isCancelledAt(i)) {
+          if (cancel.isCancelledAt(i)) {
             stopped = true;
             return;
           }
-          if (!(alpha[i] > 0)) continue;
-          const Color3 pixel{red[i], green[i], blue[i]};
+          const float value = a[i];
+          if (!(value > 0)) continue;
+          const Color3 pixel{r[i], g[i], bl[i]};
           std::uint32_t best = previousBest;
           if (!(pixel.r == previous.r && pixel.g == previous.g && pixel.b == previous.b)) {
             best = cache.nearest(pixel);
             previous = pixel;
             previousBest = best;
           }
-          nearest[i] = Index(best);
-          extents[best].add(i, int(x), alpha[i]);
+          out[i] = Index(best);
+          extents[best].add(i, int(x), value);
         }
       }
     });
