@@ -25,7 +25,8 @@ namespace {
 class ArcWalker {
  public:
   explicit ArcWalker(std::span<const Vec> loop) : n_(loop.size()), edges_(loop.size()) {
-    for (std::size_t k = 0; k < n_; ++k) edges_[k] = distance(loop[(k + 1) % n_], loop[k]);
+    for (std::size_t k = 0; k + 1 < n_; ++k) edges_[k] = distance(loop[k + 1], loop[k]);
+    if (n_ > 0) edges_[n_ - 1] = distance(loop[0], loop[n_ - 1]);
   }
 
   // behind(i, arc) and ahead(i, arc) for the growing arcs 0.75, 1.25 and 3
@@ -123,6 +124,14 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
   const double quickBound = surelyGentle + 1e-9;
   const bool quick = quickBound > 0 && quickBound < 1;
   const double quickBoundSquared = quickBound * quickBound;
+  // A point scores only when its narrow turn exceeds 0.55 of its wide one,
+  // which exceeds the limit: a narrow turn whose cosine lies this far above
+  // that of 0.55 × the limit cannot, by the same argument, and neither arc
+  // cosine is needed.
+  const double narrowLimit = 0.55 * wideLimit;
+  const double surelyNarrow = narrowLimit >= 0 && narrowLimit <= std::numbers::pi
+                                  ? std::cos(narrowLimit) + 1e-6
+                                  : std::numeric_limits<double>::infinity();
   std::vector<double> score(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const ArcWalker::Reach back = walk.behindEach(i), on = walk.aheadEach(i);
@@ -137,10 +146,12 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
     }
     const double cosine = cosineBetween(before, after);
     if (cosine >= surelyGentle) continue;
+    const Vec b0 = loop[back.near], a0 = loop[on.near];
+    const double narrowCosine = cosineBetween(loop[i] - b0, a0 - loop[i]);
+    if (narrowCosine >= surelyNarrow) continue;
     const double wide = std::acos(cosine);
     if (!(wide > wideLimit)) continue;
-    const Vec b0 = loop[back.near], a0 = loop[on.near];
-    const double narrow = angleBetween(loop[i] - b0, a0 - loop[i]);
+    const double narrow = std::acos(narrowCosine);
     if (narrow > 0.55 * wide) score[i] = narrow;
   }
 
