@@ -32,6 +32,13 @@ constexpr std::size_t kDropOnMissBytes = std::size_t(8) << 20;
 // Blocks of this size or more are mapped in huge pages.
 constexpr std::size_t kHugeBlockBytes = 2 * hugePageSize;
 
+// Of what the store keeps while traces run, blocks of huge pages take at most
+// this much. Faulting in a fresh huge page costs about 0.1 ms a megabyte, a
+// thirtieth of what small pages cost, so keeping them saves little, while
+// the planes and masks of a large image's last jobs, given back with nothing
+// left to take them, would stay beside the memory its results still take.
+constexpr std::size_t kKeptHugeBytes = std::size_t(16) << 20;
+
 // A block taken for a request this much smaller gives back what it does not
 // need.
 constexpr std::size_t kTrimmedBytes = 2 * hugePageSize;
@@ -144,7 +151,8 @@ class Store {
     const std::size_t bytes = block.capacity * sizeof(float);
     {
       std::lock_guard lock(mutex_);
-      if (kept_ + bytes <= (users_ > 0 ? kKeptBytes : kIdleKeptBytes)) {
+      if (kept_ + bytes <= (users_ > 0 ? kKeptBytes : kIdleKeptBytes) &&
+          (bytes < kHugeBlockBytes || keptHugeBytes() + bytes <= kKeptHugeBytes)) {
         free_.push_back(block);
         kept_ += bytes;
         return;
@@ -154,6 +162,14 @@ class Store {
   }
 
  private:
+  // Under the lock.
+  std::size_t keptHugeBytes() const {
+    std::size_t bytes = 0;
+    for (const Block& b : free_)
+      if (b.capacity * sizeof(float) >= kHugeBlockBytes) bytes += b.capacity * sizeof(float);
+    return bytes;
+  }
+
   std::mutex mutex_;
   std::vector<Block> free_;
   std::size_t kept_ = 0;

@@ -37,10 +37,10 @@ TEST(PlaneBufferTest, ALargeBlockTakenForLittleKeepsOnlyWhatItNeeds) {
   emptyStore();
   ASSERT_EQ(PlaneBuffer::keptBytes(), 0u);
   {
-    PlaneBuffer plane = PlaneBuffer::uninitialized(floatsOf(24 * MB));
+    PlaneBuffer plane = PlaneBuffer::uninitialized(floatsOf(12 * MB));
     ASSERT_TRUE(holdsWhatIsWritten(plane));
   }
-  EXPECT_EQ(PlaneBuffer::keptBytes(), 24 * MB);
+  EXPECT_EQ(PlaneBuffer::keptBytes(), 12 * MB);
   {
     PlaneBuffer band = PlaneBuffer::zeros(floatsOf(MB / 2));
     EXPECT_EQ(PlaneBuffer::keptBytes(), 0u);
@@ -61,6 +61,39 @@ TEST(PlaneBufferTest, ALargeBlockTakenForLittleKeepsOnlyWhatItNeeds) {
     EXPECT_TRUE(holdsWhatIsWritten(larger));
   }
   emptyStore();
+}
+
+// While traces run, the store keeps what later buffers will want, but of
+// huge-page blocks only a little: those cost little to fault in again. A
+// block it does not keep goes back to the system; what it keeps still serves.
+TEST(PlaneBufferTest, WhileTracesRunFewHugePageBlocksAreKept) {
+  const PlaneBuffer::Session session;
+  emptyStore();
+  struct Case {
+    std::size_t blockBytes;
+    int blocks;
+    std::size_t kept;
+  } cases[] = {
+      {10 * MB, 1, 10 * MB},  // one large image's mask
+      {10 * MB, 3, 10 * MB},  // a second one would pass the limit
+      {6 * MB, 3, 12 * MB},
+      {3 * MB, 8, 24 * MB},  // small pages: all of them
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.blocks << " blocks of " << c.blockBytes);
+    {
+      std::vector<PlaneBuffer> given;
+      for (int i = 0; i < c.blocks; ++i)
+        given.push_back(PlaneBuffer::uninitialized(floatsOf(c.blockBytes)));
+    }
+    EXPECT_EQ(PlaneBuffer::keptBytes(), c.kept);
+    {
+      PlaneBuffer again = PlaneBuffer::uninitialized(floatsOf(c.blockBytes));
+      EXPECT_EQ(PlaneBuffer::keptBytes(), c.kept - c.blockBytes);
+      EXPECT_TRUE(holdsWhatIsWritten(again));
+    }
+    emptyStore();
+  }
 }
 
 // Blocks of small pages are kept whole whatever takes them: their pages cost
