@@ -34,9 +34,11 @@ namespace {
 // this much memory beyond the trace's own planes.
 constexpr std::size_t kOutlineMemoryBudget = std::size_t(160) << 20;
 
-// A pixel-exact level is outlined in one pass over its plane, so a third
-// colour beside two gains little and would hold a whole plane more.
-constexpr std::size_t kPixelExactMemoryBudget = std::size_t(96) << 20;
+// A pixel-exact level is outlined in one pass over its mask, a byte a pixel:
+// this lets three masks of a 3000-pixel image (more box area than 96 MB of
+// float planes did) run side by side; a fourth gains little and would add
+// its whole mask to the trace's peak.
+constexpr std::size_t kPixelExactMemoryBudget = std::size_t(32) << 20;
 
 // Below this many work-grid points (an image of up to about 362 × 362 at
 // scale 2) a trace runs on the caller's thread: a 256-pixel logo traces in a
