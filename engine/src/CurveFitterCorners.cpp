@@ -116,14 +116,23 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
   const double surelyGentle = wideLimit >= 0 && wideLimit <= std::numbers::pi
                                   ? std::cos(wideLimit) + 1e-6
                                   : std::numeric_limits<double>::infinity();
-  // Most of those bends are told apart already by the squared lengths and
-  // the dot product: where the squared cosine they give lies above the
-  // square of a bound 1e-9 above surelyGentle, the cosine of the unit vectors
-  // (within some 1e-15 of it) lies above surelyGentle. Vectors shorter than
+  // Most such cosines are told apart already by the squared lengths and the
+  // dot product: where the squared cosine they give lies above the square of
+  // a bound 1e-9 above the one asked for, the cosine of the unit vectors
+  // (within some 1e-15 of it) lies above that one. Vectors shorter than
   // 1e-10, longer than 1e150 or nearly crosswise go the long way.
-  const double quickBound = surelyGentle + 1e-9;
-  const bool quick = quickBound > 0 && quickBound < 1;
-  const double quickBoundSquared = quickBound * quickBound;
+  const auto plainlyAbove = [](double bound) {
+    const double quickBound = bound + 1e-9;
+    const bool quick = quickBound > 0 && quickBound < 1;
+    const double quickBoundSquared = quickBound * quickBound;
+    return [=](Vec u, Vec v) {
+      if (!quick) return false;
+      const double uu = dot(u, u), vv = dot(v, v), uv = dot(u, v);
+      return uv > 0 && uu >= 1e-20 && vv >= 1e-20 && uu <= 1e150 && vv <= 1e150 &&
+             uv * uv >= quickBoundSquared * (uu * vv);
+    };
+  };
+  const auto plainlyGentle = plainlyAbove(surelyGentle);
   // A point scores only when its narrow turn exceeds 0.55 of its wide one,
   // which exceeds the limit: a narrow turn whose cosine lies this far above
   // that of 0.55 × the limit cannot, by the same argument, and neither arc
@@ -132,22 +141,20 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
   const double surelyNarrow = narrowLimit >= 0 && narrowLimit <= std::numbers::pi
                                   ? std::cos(narrowLimit) + 1e-6
                                   : std::numeric_limits<double>::infinity();
+  const auto plainlyNarrow = plainlyAbove(surelyNarrow);
   std::vector<double> score(n, 0.0);
   for (std::size_t i = 0; i < n; ++i) {
     const ArcWalker::Reach back = walk.behindEach(i), on = walk.aheadEach(i);
     const Vec b1 = loop[back.mid], b3 = loop[back.far];
     const Vec a1 = loop[on.mid], a3 = loop[on.far];
     const Vec before = b1 - b3, after = a3 - a1;
-    if (quick) {
-      const double bb = dot(before, before), aa = dot(after, after), ba = dot(before, after);
-      if (ba > 0 && bb >= 1e-20 && aa >= 1e-20 && bb <= 1e150 && aa <= 1e150 &&
-          ba * ba >= quickBoundSquared * (bb * aa))
-        continue;
-    }
+    if (plainlyGentle(before, after)) continue;
     const double cosine = cosineBetween(before, after);
     if (cosine >= surelyGentle) continue;
     const Vec b0 = loop[back.near], a0 = loop[on.near];
-    const double narrowCosine = cosineBetween(loop[i] - b0, a0 - loop[i]);
+    const Vec into = loop[i] - b0, out = a0 - loop[i];
+    if (plainlyNarrow(into, out)) continue;
+    const double narrowCosine = cosineBetween(into, out);
     if (narrowCosine >= surelyNarrow) continue;
     const double wide = std::acos(cosine);
     if (!(wide > wideLimit)) continue;
