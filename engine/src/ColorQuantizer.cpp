@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <unordered_map>
+#include <vector>
 
 #include "WorkerPool.h"
 #include "sketchloom/Palette.h"
@@ -26,40 +29,6 @@ struct Planes {
 
   Color3 color(std::size_t i) const { return {red[i], green[i], blue[i]}; }
 };
-
-enum class ExactOutcome { found, tooManyColors, cancelled };
-
-// The image's own colours, most frequent first, while there are at most 256
-// of them; stops at the 257th distinct colour instead of counting them all.
-ExactOutcome exactPalette(const Planes& planes, float cut, std::vector<Color3>& palette,
-                          const CancelToken& cancel) {
-  const std::size_t n = planes.alpha.size();
-  ColorHistogram histogram(ColorKeyKind::exact);
-  // Runs of one colour keep its key: the rounding is the costly part.
-  Color3 previous{NAN, NAN, NAN};
-  std::uint32_t previousKey = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (cancel.isCancelledAt(i)) return ExactOutcome::cancelled;
-    if (!(planes.alpha[i] >= cut)) continue;
-    const Color3 c = planes.color(i);
-    if (!(c.r == previous.r && c.g == previous.g && c.b == previous.b)) {
-      previous = c;
-      previousKey = exactColorKey(c);
-    }
-    histogram.add(previousKey, c);
-    if (histogram.size() > kMaxExactColors) return ExactOutcome::tooManyColors;
-  }
-  const std::size_t maxColors =
-      n <= kLargeImage ? std::min(kExactPixelBudget / n, kMaxExactColors) : 8;
-  for (const ColorBucket& bucket : sortedBuckets(histogram)) {
-    if (palette.size() >= maxColors) break;
-    const Color3 mean = bucket.mean();
-    const bool known = std::any_of(palette.begin(), palette.end(),
-                                   [&](const Color3& c) { return squaredDistance(c, mean) == 0; });
-    if (!known) palette.push_back(mean);
-  }
-  return ExactOutcome::found;
-}
 
 // Pixel indices first ..< last: one run of them without a pool, else the
 // runs its threads share, in chunks of whole kPollStride blocks.
@@ -84,6 +53,114 @@ void inRuns(WorkerPool* pool, std::size_t count, const std::function<void(std::s
     return;
   }
   for (std::size_t r = 0; r < count; ++r) body(r);
+}
+
+enum class ExactOutcome { found, tooManyColors, cancelled };
+
+// Counts the exact colours of the qualifying pixels first ..< last into
+// `histogram`, stopping at the 257th distinct colour. `leastExponent`, when
+// given, receives the least binary exponent of a colour channel above 0.
+ExactOutcome countExactColors(const Planes& planes, float cut, std::size_t first, std::size_t last,
+                              ColorHistogram& histogram, const CancelToken& cancel,
+                              int* leastExponent = nullptr) {
+  // Runs of one colour keep its key: the rounding is the costly part.
+  Color3 previous{NAN, NAN, NAN};
+  std::uint32_t previousKey = 0;
+  for (std::size_t i = first; i < last; ++i) {
+    if (cancel.isCancelledAt(i)) return ExactOutcome::cancelled;
+    if (!(planes.alpha[i] >= cut)) continue;
+    const Color3 c = planes.color(i);
+    if (!(c.r == previous.r && c.g == previous.g && c.b == previous.b)) {
+      previous = c;
+      previousKey = exactColorKey(c);
+      if (leastExponent) {
+        // A channel below 0 or not finite is never joined.
+        for (const float v : {c.r, c.g, c.b})
+          if (!(v >= 0 && v < std::numeric_limits<float>::infinity()))
+            *leastExponent = std::numeric_limits<int>::min() / 2;
+          else if (v != 0)
+            *leastExponent = std::min(*leastExponent, std::ilogb(v));
+      }
+    }
+    histogram.add(previousKey, c);
+    if (histogram.size() > kMaxExactColors) return ExactOutcome::tooManyColors;
+  }
+  return ExactOutcome::found;
+}
+
+// The buckets of the image's exact colours in bucket order, while there are
+// at most 256 of them. With several runs, each counts its own colours on the
+// pool's threads; their buckets join to those of one pass only when no
+// channel sum can round (every channel a multiple of the least one's unit,
+// every sum below 2^53 of them), else the pixels are counted again in one
+// pass.
+ExactOutcome exactBuckets(const Planes& planes, float cut, const std::vector<PixelRun>& runs,
+                          WorkerPool* pool, const CancelToken& cancel,
+                          std::vector<ColorBucket>& buckets) {
+  const std::size_t n = planes.alpha.size();
+  if (runs.size() > 1) {
+    std::vector<ColorHistogram> counted(runs.size(), ColorHistogram(ColorKeyKind::exact));
+    std::vector<ExactOutcome> outcomes(runs.size(), ExactOutcome::found);
+    std::vector<int> exponents(runs.size(), std::numeric_limits<int>::max());
+    inRuns(pool, runs.size(), [&](std::size_t r) {
+      outcomes[r] = countExactColors(planes, cut, runs[r].first, runs[r].last, counted[r], cancel,
+                                     &exponents[r]);
+    });
+    // Any run's 257 colours are the image's too.
+    for (const ExactOutcome outcome : outcomes)
+      if (outcome == ExactOutcome::cancelled) return outcome;
+    for (const ExactOutcome outcome : outcomes)
+      if (outcome == ExactOutcome::tooManyColors) return outcome;
+    std::unordered_map<std::uint32_t, std::size_t> at;
+    std::vector<ColorBucket> joined;
+    for (const ColorHistogram& histogram : counted) {
+      for (const ColorBucket& bucket : histogram.buckets()) {
+        const auto [where, added] = at.try_emplace(bucket.key, joined.size());
+        if (added) joined.push_back({bucket.key, {}, 0});
+        ColorBucket& into = joined[where->second];
+        into.sum.r += bucket.sum.r;
+        into.sum.g += bucket.sum.g;
+        into.sum.b += bucket.sum.b;
+        into.count += bucket.count;
+      }
+      if (joined.size() > kMaxExactColors) return ExactOutcome::tooManyColors;
+    }
+    const int least = *std::min_element(exponents.begin(), exponents.end());
+    double largest = 0;
+    for (const ColorBucket& bucket : joined)
+      largest = std::max({largest, bucket.sum.r, bucket.sum.g, bucket.sum.b});
+    if (least == std::numeric_limits<int>::max() ||
+        largest * (1 + 1e-6) + 1 < std::ldexp(1.0, 53 + least - 23)) {
+      std::sort(joined.begin(), joined.end(), bucketOrder);
+      buckets = std::move(joined);
+      return ExactOutcome::found;
+    }
+  }
+  ColorHistogram histogram(ColorKeyKind::exact);
+  const ExactOutcome outcome = countExactColors(planes, cut, 0, n, histogram, cancel);
+  if (outcome == ExactOutcome::found) buckets = sortedBuckets(histogram);
+  return outcome;
+}
+
+// The image's own colours, most frequent first, while there are at most 256
+// of them; stops at the 257th distinct colour instead of counting them all.
+ExactOutcome exactPalette(const Planes& planes, float cut, const std::vector<PixelRun>& runs,
+                          WorkerPool* pool, std::vector<Color3>& palette,
+                          const CancelToken& cancel) {
+  const std::size_t n = planes.alpha.size();
+  std::vector<ColorBucket> buckets;
+  const ExactOutcome outcome = exactBuckets(planes, cut, runs, pool, cancel, buckets);
+  if (outcome != ExactOutcome::found) return outcome;
+  const std::size_t maxColors =
+      n <= kLargeImage ? std::min(kExactPixelBudget / n, kMaxExactColors) : 8;
+  for (const ColorBucket& bucket : buckets) {
+    if (palette.size() >= maxColors) break;
+    const Color3 mean = bucket.mean();
+    const bool known = std::any_of(palette.begin(), palette.end(),
+                                   [&](const Color3& c) { return squaredDistance(c, mean) == 0; });
+    if (!known) palette.push_back(mean);
+  }
+  return ExactOutcome::found;
 }
 
 // The samples of sampleColors, each run taking those whose place among the
@@ -229,7 +306,7 @@ Quantization quantize(std::span<const float> red, std::span<const float> green,
   } else if (!automatic) {
     result.exactColors = true;
   } else {
-    switch (exactPalette(planes, cut, result.palette, cancel)) {
+    switch (exactPalette(planes, cut, runs, pool, result.palette, cancel)) {
       case ExactOutcome::found:
         result.exactColors = true;
         return result;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <random>
@@ -100,4 +101,30 @@ TEST(QuantizerOnWorkersTest, CancelledOnAPoolGivesNothing) {
   EXPECT_TRUE(ColorLayers::quantize(p.red, p.green, p.blue, p.alpha, true, 0, p.maxAlpha, true,
                                     false, CancelToken::cancelled(), &pool)
                   .palette.empty());
+}
+
+// Eight pixels of one exact colour whose red sum, counted in one pass, sits
+// on a tie of its float mean: 0.5 + 2^-25 over 8 rounds to 2^-4, and the six
+// reds of 2^-56 in the second run vanish one by one. Summed apart in a run
+// of their own they would tip the mean to the next float.
+TEST(QuantizerOnWorkersTest, ExactColourSumsKeepThePixelOrdersRounding) {
+  Planes p;
+  const std::size_t n = 8192;
+  p.red.assign(n, 0);
+  p.green.assign(n, 0);
+  p.blue.assign(n, 0);
+  p.alpha.assign(n, 0);
+  p.red[0] = 0.25f + std::ldexp(1.0f, -25);
+  p.red[1] = 0.25f;
+  for (std::size_t i = 4096; i < 4102; ++i) p.red[i] = std::ldexp(1.0f, -56);
+  for (const std::size_t i : {0, 1, 4096, 4097, 4098, 4099, 4100, 4101}) p.alpha[i] = 255;
+  p.maxAlpha = 255;
+  const auto quantize = [&](WorkerPool* pool) {
+    return ColorLayers::quantize(p.red, p.green, p.blue, p.alpha, true, 0, p.maxAlpha, true, true,
+                                 {}, pool);
+  };
+  const Quantization expected = quantize(nullptr);
+  ASSERT_EQ(expected.palette, (std::vector<Color3>{{0.0625f, 0, 0}}));
+  WorkerPool pool(2, {}, std::size_t(1));
+  EXPECT_EQ(quantize(&pool).palette, expected.palette);
 }
