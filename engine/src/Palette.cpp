@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace sketchloom::ColorLayers {
 
@@ -314,17 +315,30 @@ bool distinctRound(const DistinctColors& d, const ChannelColumns& columns,
   return true;
 }
 
+// The samples' distinct colours; empty when there are too many to collect.
+// Absent when cancelled.
 template <class Samples>
-bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToken& cancel) {
+std::optional<DistinctColors> distinctColors(const Samples& samples, const CancelToken& cancel) {
+  DistinctCollector collector;
+  if (!samples.forEach(cancel, [&](const Color3& c) { collector.add(c); })) return std::nullopt;
+  if (collector.full()) return DistinctColors{};
+  return collector.take();
+}
+
+// `known`: the samples' distinct colours when already collected.
+template <class Samples>
+bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToken& cancel,
+            const DistinctColors* known = nullptr) {
   const int iterations = seeds.size() == 1 ? 1 : kIterations;
   // Images repeat few colours many times: rounds over the distinct colours
   // cost what those are, not what the samples are.
-  DistinctColors distinct;
-  if (iterations > 1) {
-    DistinctCollector collector;
-    if (!samples.forEach(cancel, [&](const Color3& c) { collector.add(c); })) return false;
-    if (!collector.full()) distinct = collector.take();
+  DistinctColors collected;
+  if (iterations > 1 && !known) {
+    std::optional<DistinctColors> found = distinctColors(samples, cancel);
+    if (!found) return false;
+    collected = std::move(*found);
   }
+  const DistinctColors& distinct = known ? *known : collected;
   const bool exact = iterations > 1 && !distinct.colors.empty() && sumsAreExact(distinct);
   const ChannelColumns columns(exact ? distinct.colors : std::vector<Color3>{});
   std::vector<ColorSum> sums(seeds.size());
@@ -366,16 +380,29 @@ bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToke
 template <class Samples>
 std::vector<Color3> buildPalette(const Samples& samples, int colorCount, bool automatic,
                                  bool exactKeys, int maxColors, const CancelToken& cancel) {
+  // The distinct colours k-means goes over serve the histogram too: while
+  // every sum is exact, a colour's samples can be added all at once.
+  const std::optional<DistinctColors> distinct = distinctColors(samples, cancel);
+  if (!distinct) return {};
   ColorHistogram histogram(exactKeys ? ColorKeyKind::exact : ColorKeyKind::coarse);
   std::size_t sampleCount = 0;
-  const bool counted = samples.forEach(cancel, [&](const Color3& c) {
-    histogram.add(c);
-    ++sampleCount;
-  });
-  if (!counted || sampleCount == 0) return {};
+  if (!distinct->colors.empty() && sumsAreExact(*distinct)) {
+    for (std::size_t i = 0; i < distinct->colors.size(); ++i) {
+      const Color3& c = distinct->colors[i];
+      histogram.add(exactKeys ? exactColorKey(c) : coarseColorKey(c), c, distinct->counts[i]);
+    }
+    sampleCount = distinct->total;
+  } else {
+    const bool counted = samples.forEach(cancel, [&](const Color3& c) {
+      histogram.add(c);
+      ++sampleCount;
+    });
+    if (!counted) return {};
+  }
+  if (sampleCount == 0) return {};
   std::vector<Color3> seeds = automatic ? automaticSeeds(histogram, sampleCount, maxColors)
                                         : fixedSeeds(histogram, colorCount);
-  if (!kMeans(samples, seeds, cancel)) return {};
+  if (!kMeans(samples, seeds, cancel, &*distinct)) return {};
   return seeds;
 }
 

@@ -327,3 +327,72 @@ TEST(PaletteTest, KMeansOverMoreDistinctColoursThanItCollectsEqualsTheStraightfo
   const std::vector<Color3> seeds{samples[0], samples[100], samples[2000], samples[30000]};
   expectReferenceKMeans(samples, seeds, "many distinct colours");
 }
+
+namespace {
+
+// A palette of `k` colours as plainly as it can be made: the histogram filled
+// sample by sample, the k fullest buckets' means as seeds, plain k-means.
+std::vector<Color3> referenceFixedPalette(const std::vector<Color3>& samples, int k,
+                                          bool exactKeys) {
+  ColorHistogram histogram(exactKeys ? ColorKeyKind::exact : ColorKeyKind::coarse);
+  for (const Color3& c : samples) histogram.add(c);
+  std::vector<Color3> seeds;
+  for (const ColorBucket& bucket : firstBuckets(histogram, std::size_t(k)))
+    seeds.push_back(bucket.mean());
+  return referenceKMeans(samples, seeds);
+}
+
+// Colours in runs round a few centres: whole levels (whose sums are exact and
+// may be taken per distinct colour) or fractions (whose sums may round).
+std::vector<Color3> clusteredSamples(std::uint32_t seed, bool whole) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(0, 1);
+  std::vector<Color3> centres(2 + seed % 5);
+  for (Color3& c : centres) c = {unit(random) * 255, unit(random) * 255, unit(random) * 255};
+  std::vector<Color3> samples;
+  while (samples.size() < 20000) {
+    const Color3& centre =
+        centres[std::size_t(unit(random) * float(centres.size())) % centres.size()];
+    const auto channel = [&](float v) {
+      v = std::clamp(v + (unit(random) - 0.5f) * 90, 0.0f, 255.0f);
+      return whole ? std::round(v) : v * 1e-6f;
+    };
+    const Color3 c{channel(centre.r), channel(centre.g), channel(centre.b)};
+    samples.insert(samples.end(), std::size_t(1 + unit(random) * 12), c);
+  }
+  return samples;
+}
+
+}  // namespace
+
+TEST(PaletteTest, FixedPalettesEqualTheStraightforwardHistogramAndRounds) {
+  for (std::uint32_t seed = 1; seed <= 5; ++seed)
+    for (const bool whole : {true, false})
+      for (const bool exactKeys : {false, true})
+        for (const int k : {1, 3, 6}) {
+          const std::vector<Color3> samples = clusteredSamples(seed, whole);
+          EXPECT_EQ(bitsOf(palette(samples, k, false, exactKeys, 8)),
+                    bitsOf(referenceFixedPalette(samples, k, exactKeys)))
+              << "seed " << seed << " whole " << whole << " exact keys " << exactKeys << " k " << k;
+        }
+}
+
+TEST(PaletteTest, FixedPalettesEqualTheStraightforwardOnesOnCorpusImages) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  for (const char* folder : {"icons", "emoji", "opaque", "pixelart"}) {
+    for (const auto& path : sketchloom::testing::corpusImages(folder)) {
+      const auto bitmap = sketchloom::testing::loadPNG(path);
+      ASSERT_TRUE(bitmap) << path;
+      if (bitmap->pixelCount() > 128 * 128) continue;
+      std::vector<Color3> samples;
+      for (std::size_t i = 0; i < bitmap->pixelCount(); ++i)
+        if (bitmap->alpha()[i] > 0)
+          samples.push_back({bitmap->red()[i], bitmap->green()[i], bitmap->blue()[i]});
+      if (samples.empty()) continue;
+      for (const bool exactKeys : {false, true})
+        EXPECT_EQ(bitsOf(palette(samples, 5, false, exactKeys, 8)),
+                  bitsOf(referenceFixedPalette(samples, 5, exactKeys)))
+            << path.filename() << " exact keys " << exactKeys;
+    }
+  }
+}

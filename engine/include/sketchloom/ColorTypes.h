@@ -114,6 +114,19 @@ class ColorHistogram {
     b.add(c);
   }
 
+  // Adds `count` samples of one colour at once, as that many calls of
+  // add(key, c) would while every sum they form is exact (whole-number
+  // channels, as of colours decoded from 8-bit channels).
+  void add(std::uint32_t key, const Color3& c, std::int64_t count) {
+    ColorBucket& b = bucket(key);
+    if (b.count == 0) ++size_;
+    const double n = double(count);
+    b.sum.r += double(c.r) * n;
+    b.sum.g += double(c.g) * n;
+    b.sum.b += double(c.b) * n;
+    b.count += count;
+  }
+
   // Number of keys that have a bucket.
   std::size_t size() const { return size_; }
 
