@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "PlaneBuffer.h"
 #include "PlaneMemory.h"
 #include "sketchloom/CairoPath.h"
 #include "sketchloom/ForegroundAlpha.h"
@@ -97,6 +98,8 @@ AccuracyReport compare(const TraceResult& result, const ImageBitmap& original,
   for (const float f : foreground) total += double(f / 255.0f);
 
   // Every value is written once, row by row, without zeroing the plane first.
+  // The plane store's warm blocks cannot hold it and would stand beside it.
+  PlaneBuffer::makeRoomFor(n * sizeof(float));
   AccuracyReport report;
   report.difference = reservePlane(n);
   std::vector<float>& difference = report.difference;

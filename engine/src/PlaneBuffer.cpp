@@ -29,6 +29,12 @@ constexpr std::size_t kIdleKeptBytes = std::size_t(32) << 20;
 // kept block (all smaller than it): a plane of an image of 2 M pixels or more.
 constexpr std::size_t kDropOnMissBytes = std::size_t(8) << 20;
 
+// A plane of this size or more made outside the store drops every kept
+// block, not only those of huge pages: a plane of an image of 4 M pixels or
+// more, whose own first touches cost little beside its work, and from which a
+// trace also gives the heap's freed memory back.
+constexpr std::size_t kDropAllBytes = std::size_t(16) << 20;
+
 // Blocks of this size or more are mapped in huge pages.
 constexpr std::size_t kHugeBlockBytes = 2 * hugePageSize;
 
@@ -121,6 +127,25 @@ class Store {
     for (const Block& b : dropped) release(b);
   }
 
+  // Gives the kept blocks of huge pages back to the system; those of small
+  // pages stay, as they cost far more to fault in again.
+  void dropHuge() {
+    std::vector<Block> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      const auto huge = [](const Block& b) {
+        return b.capacity * sizeof(float) >= kHugeBlockBytes;
+      };
+      for (const Block& b : free_)
+        if (huge(b)) {
+          dropped.push_back(b);
+          kept_ -= b.capacity * sizeof(float);
+        }
+      free_.erase(std::remove_if(free_.begin(), free_.end(), huge), free_.end());
+    }
+    for (const Block& b : dropped) release(b);
+  }
+
   std::size_t keptBytes() {
     std::lock_guard lock(mutex_);
     return kept_;
@@ -208,7 +233,10 @@ Block allocate(std::size_t count) {
 }  // namespace
 
 void PlaneBuffer::makeRoomFor(std::size_t bytes) {
-  if (bytes >= kDropOnMissBytes) store().dropAll();
+  if (bytes >= kDropAllBytes)
+    store().dropAll();
+  else if (bytes >= kDropOnMissBytes)
+    store().dropHuge();
 }
 
 std::size_t PlaneBuffer::keptBytes() { return store().keptBytes(); }

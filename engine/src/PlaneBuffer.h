@@ -42,8 +42,11 @@ class PlaneBuffer {
   }
 
   // Memory of `bytes` about to be taken outside the store (a plane made as a
-  // std::vector): from the size at which a miss drops the kept blocks, they
-  // go now, since they could not serve it and would only add to it.
+  // std::vector) and kept beyond the trace: from the size at which a miss
+  // drops the kept blocks, the kept blocks of huge pages go now, since they
+  // could not serve it and would only add to it, and cost little to fault in
+  // again. Those of small pages stay for the next trace, which would otherwise
+  // fault them in anew, unless the plane is of an image of 4 M pixels or more.
   static void makeRoomFor(std::size_t bytes);
   // What the store keeps for later buffers, in bytes.
   static std::size_t keptBytes();

@@ -45,7 +45,6 @@ void returnFreedMemory() {
 }
 
 std::vector<float> reservePlane(std::size_t n) {
-  PlaneBuffer::makeRoomFor(n * sizeof(float));
   std::vector<float> plane;
   plane.reserve(n);
   adviseHugePages(plane.data(), n * sizeof(float));
@@ -59,6 +58,9 @@ std::vector<float> newPlane(std::size_t n, float value) {
 }
 
 std::vector<float> copyPlane(std::span<const float> source) {
+  // A copy outlives the trace that makes it: what the store keeps for the
+  // trace's planes would only stand beside it.
+  PlaneBuffer::makeRoomFor(source.size() * sizeof(float));
   std::vector<float> plane = reservePlane(source.size());
   plane.assign(source.begin(), source.end());
   return plane;

@@ -37,7 +37,8 @@ void returnFreedMemory();
 // A plane of n values, all `value`.
 std::vector<float> newPlane(std::size_t n, float value = 0);
 
-// A plane holding a copy of `source`.
+// A plane holding a copy of `source`, kept beyond the trace that makes it:
+// the plane store first makes room for it (PlaneBuffer::makeRoomFor).
 std::vector<float> copyPlane(std::span<const float> source);
 
 }  // namespace sketchloom

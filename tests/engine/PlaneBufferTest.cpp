@@ -24,8 +24,10 @@ bool holdsWhatIsWritten(PlaneBuffer& b) {
   return true;
 }
 
-// The store is the process's: each test starts from an empty one.
-void emptyStore() { PlaneBuffer::makeRoomFor(std::size_t(1) << 40); }
+// The store is the process's: each test starts from an empty one. A large
+// request it cannot serve drops every kept block (the memory of the request
+// itself is never touched, and goes straight back).
+void emptyStore() { PlaneBuffer::uninitialized(floatsOf(std::size_t(512) << 20)); }
 
 }  // namespace
 
@@ -112,23 +114,35 @@ TEST(PlaneBufferTest, ABlockOfSmallPagesIsKeptWhole) {
   emptyStore();
 }
 
-// A whole-image plane made outside the store (the measure's difference
-// values, a copied alpha) cannot use the kept blocks: from the size at which
-// a miss drops them, they go before it is made. A small plane leaves them.
-TEST(PlaneBufferTest, ALargePlaneMadeOutsideTheStoreDropsWhatItKeeps) {
+// A whole-image plane made outside the store to outlive the trace (a copied
+// alpha, the measure's difference values) cannot use the kept blocks: from the
+// size at which a miss drops them, those of huge pages go before it is made,
+// and for an image of 4 M pixels or more all of them. Below that, blocks of
+// small pages stay for the next trace; a plane made for the trace itself (the
+// keyed alpha) leaves them all.
+TEST(PlaneBufferTest, ALargePlaneKeptOutsideTheStoreDropsTheHugePagesKept) {
   const PlaneBuffer::Session session;
   struct Case {
+    bool copy;
     std::size_t planeBytes;
-    bool dropped;
-  } cases[] = {{MB, false}, {7 * MB, false}, {8 * MB, true}, {40 * MB, true}};
+    std::size_t kept;
+  } cases[] = {
+      {true, MB, 9 * MB}, {true, 7 * MB, 9 * MB}, {true, 8 * MB, 3 * MB},   {true, 15 * MB, 3 * MB},
+      {true, 16 * MB, 0}, {true, 40 * MB, 0},     {false, 40 * MB, 9 * MB},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.planeBytes);
+    SCOPED_TRACE(::testing::Message() << (c.copy ? "copy of " : "plane of ") << c.planeBytes);
     emptyStore();
-    { PlaneBuffer kept = PlaneBuffer::uninitialized(floatsOf(6 * MB)); }
-    ASSERT_EQ(PlaneBuffer::keptBytes(), 6 * MB);
-    std::vector<float> plane = sketchloom::newPlane(floatsOf(c.planeBytes), 1.0f);
-    EXPECT_EQ(PlaneBuffer::keptBytes(), c.dropped ? 0u : 6 * MB);
-    EXPECT_TRUE(std::all_of(plane.begin(), plane.end(), [](float v) { return v == 1.0f; }));
+    {
+      PlaneBuffer huge = PlaneBuffer::uninitialized(floatsOf(6 * MB));
+      PlaneBuffer small = PlaneBuffer::uninitialized(floatsOf(3 * MB));
+    }
+    ASSERT_EQ(PlaneBuffer::keptBytes(), 9 * MB);
+    const std::vector<float> source(floatsOf(c.planeBytes), 1.0f);
+    const std::vector<float> plane =
+        c.copy ? sketchloom::copyPlane(source) : sketchloom::newPlane(source.size(), 1.0f);
+    EXPECT_EQ(PlaneBuffer::keptBytes(), c.kept);
+    EXPECT_EQ(plane, source);
   }
   emptyStore();
 }
