@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "VecMath.h"
@@ -179,8 +180,31 @@ template <class V, class Consider>
     }
   };
   std::size_t l = first + 1;
-  for (; l + 3 < last; l += 4)
-    measureErrors<Lanes4>(p, first, l, u + (l - first), e.curve, onCurve, consider);
+  // Four at a time, every lane keeps the largest error of its points and the
+  // last of them that has it; the largest of the lanes', on a tie the latest
+  // point, is the one the point after point search keeps.
+  if (l + 3 < last) {
+    using Indices4 = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+    Lanes4 laneError = Lanes4{} - 1;
+    Indices4 laneAt = Indices4{} + std::int64_t(e.worst);
+    for (; l + 3 < last; l += 4) {
+      const LanePoint<Lanes4> q = pointsOnCurve(e.curve, loadValues<Lanes4>(u + (l - first)));
+      for (std::size_t k = 0; k < 4; ++k) onCurve[l + k - first] = {q.x[k], q.y[k]};
+      const LanePoint<Lanes4> at = load<Lanes4>(p, l);
+      const Lanes4 dx = q.x - at.x, dy = q.y - at.y;
+      const Lanes4 error = dx * dx + dy * dy;
+      const auto larger = error >= laneError;
+      laneError = larger ? error : laneError;
+      const std::int64_t i = std::int64_t(l);
+      laneAt = larger ? Indices4{i, i + 1, i + 2, i + 3} : laneAt;
+    }
+    for (std::size_t k = 0; k < 4; ++k)
+      if (laneError[k] > e.maxError ||
+          (laneError[k] == e.maxError && std::size_t(laneAt[k]) > e.worst)) {
+        e.maxError = laneError[k];
+        e.worst = std::size_t(laneAt[k]);
+      }
+  }
   for (; l + 1 < last; l += 2)
     measureErrors<Lanes>(p, first, l, u + (l - first), e.curve, onCurve, consider);
   for (; l < last; ++l) {
