@@ -244,11 +244,26 @@ class Builder {
         }
         continue;
       }
+      const std::size_t bytes = colorBytes(bounds, outcome->levels.size(), scale_);
+      if (single && pool_.parallel()) {
+        // Each level is made in bands of rows on the threads, straight from
+        // the pixels: no colour plane is held beside the levels.
+        if (pixelExact_) queue.waitForRoom(bytes);
+        auto planes = std::make_shared<std::vector<BoxLevel>>();
+        for (std::size_t k = 0; k < outcome->levels.size(); ++k) {
+          std::optional<BoxLevel> level =
+              levelPlane(bounds, own, alpha, width_, outcome->levels, k, cancel_, &pool_);
+          if (!level) return {};
+          planes->push_back(std::move(*level));
+        }
+        pixels_ = {};  // its memory can serve the outlining
+        queue.submit([this, outcome, planes]() mutable { outlineColor(*outcome, *planes); }, bytes);
+        continue;
+      }
       // A pixel-exact colour's plane is its largest memory: it is made only
       // once the jobs in flight leave room for it.
       if (pixelExact_) queue.waitForRoom(colorBytes(bounds, 1, scale_));
       auto plane = std::make_shared<BoxPlane>(colorPlane(bounds, own));
-      const std::size_t bytes = colorBytes(bounds, outcome->levels.size(), scale_);
       if (single) {
         std::optional<std::vector<BoxLevel>> planes =
             levelPlanes(std::move(*plane), own, alpha, width_, outcome->levels, cancel_);

@@ -209,3 +209,32 @@ TEST(LayerParallelismTest, CancellingBandsOnManyWorkersGivesAllOrNothing) {
     }
   }
 }
+
+// One colour at several opacities, some off whole numbers: its levels are
+// made in bands on the threads straight from its pixels, and outlined alike.
+TEST(LayerParallelismTest, OneColourAtSeveralOpacitiesTracesAlikeInBands) {
+  const int width = 200, height = 150;
+  const std::size_t n = std::size_t(width) * height;
+  std::vector<float> r(n, 40), g(n, 90), b(n, 200), a(n, 0);
+  std::mt19937 rng(51);
+  for (int s = 0; s < 12; ++s) {
+    const int cx = int(rng() % unsigned(width)), cy = int(rng() % unsigned(height));
+    const int radius = 6 + int(rng() % 30);
+    const float alpha = s % 3 == 0 ? 255.0f : float(60 + rng() % 120) + 0.37f;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+          a[std::size_t(y) * width + std::size_t(x)] = alpha;
+  }
+  const ImageBitmap bitmap(width, height, r, g, b, a);
+  for (const bool pixelExact : {false, true}) {
+    TraceOptions options;
+    options.pixelExact = pixelExact;
+    const auto expected = sketchloom::testing::referenceLayers(bitmap, options, 2);
+    ASSERT_GT(expected.size(), 1u) << "several levels of the one colour";
+    for (const ColorLayers::Parallelism& way : bandedWays())
+      EXPECT_TRUE(ColorLayers::layers(bitmap, options, 2, way) == expected)
+          << "pixelExact " << pixelExact << ", " << way.workers.value_or(0) << " workers, bands of "
+          << way.bandRows.value_or(0) << " rows";
+  }
+}
