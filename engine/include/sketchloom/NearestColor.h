@@ -32,64 +32,49 @@ inline std::uint32_t nearestColor(std::span<const Color3> palette, const Color3&
   return best;
 }
 
-// nearestColor with four palette colours compared side by side. Each lane
+// The least squared distance from `c` over palette colours given channel by
+// channel in `blocks` blocks of eight (padding: not-a-number colours), and the
+// lowest index among equals; every value finite. Eight colours are compared
+// side by side, with AVX2 where the processor has it.
+std::uint32_t nearestInBlocks(const float* red, const float* green, const float* blue,
+                              std::size_t blocks, const Color3& c);
+
+// nearestColor with eight palette colours compared side by side. Each lane
 // keeps the first of its least distances; the lanes then give the least
 // distance and, among equals, the lowest index, which is nearestColor's
 // answer whenever no distance is not a number, that is for finite colours.
 class NearestColorSearch {
  public:
+  static constexpr std::size_t kBlock = 8;
+
   explicit NearestColorSearch(std::span<const Color3> palette) : palette_(palette) {
     finite_ = std::all_of(palette.begin(), palette.end(), isFinite);
-    const std::size_t blocks = (palette.size() + 3) / 4;
+    blocks_ = (palette.size() + kBlock - 1) / kBlock;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    r_.assign(blocks, Floats{nan, nan, nan, nan});
+    r_.assign(blocks_ * kBlock, nan);
     g_ = r_;
     b_ = r_;
     for (std::size_t k = 0; k < palette.size(); ++k) {
-      r_[k / 4][k % 4] = palette[k].r;
-      g_[k / 4][k % 4] = palette[k].g;
-      b_[k / 4][k % 4] = palette[k].b;
+      r_[k] = palette[k].r;
+      g_[k] = palette[k].g;
+      b_[k] = palette[k].b;
     }
   }
 
   std::uint32_t nearest(const Color3& c) const {
     if (!finite_ || !isFinite(c) || palette_.size() < 8) return nearestColor(palette_, c);
-    // Padding lanes hold not-a-number colours: never less, never chosen.
-    Floats best = distances(0, c);
-    Indices bestIndex{0, 1, 2, 3};
-    for (std::size_t block = 1; block < r_.size(); ++block) {
-      const Floats d = distances(block, c);
-      const Indices closer = d < best;
-      best = closer ? d : best;
-      bestIndex = closer ? Indices{} + std::int32_t(4 * block) + Indices{0, 1, 2, 3} : bestIndex;
-    }
-    std::uint32_t answer = std::uint32_t(bestIndex[0]);
-    float least = best[0];
-    for (int lane = 1; lane < 4; ++lane) {
-      if (best[lane] < least || (best[lane] == least && std::uint32_t(bestIndex[lane]) < answer)) {
-        least = best[lane];
-        answer = std::uint32_t(bestIndex[lane]);
-      }
-    }
-    return answer;
+    return nearestInBlocks(r_.data(), g_.data(), b_.data(), blocks_, c);
   }
 
  private:
-  using Floats = float __attribute__((vector_size(4 * sizeof(float))));
-  using Indices = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
-
   static bool isFinite(const Color3& c) {
     return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b);
   }
 
-  Floats distances(std::size_t block, const Color3& c) const {
-    const Floats dr = c.r - r_[block], dg = c.g - g_[block], db = c.b - b_[block];
-    return (dr * dr + dg * dg) + db * db;
-  }
-
   std::span<const Color3> palette_;
   bool finite_ = false;
-  std::vector<Floats> r_, g_, b_;
+  std::size_t blocks_ = 0;
+  std::vector<float> r_, g_, b_;  // channel by channel, padded to whole blocks
 };
 
 // The nearest palette colour, remembered for colours seen before (told apart
