@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Lanes.h"
 #include "VecMath.h"
 
 namespace sketchloom {
@@ -31,7 +32,7 @@ using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
 using Lanes4 = double __attribute__((vector_size(4 * sizeof(double))));
 
 template <class V>
-constexpr std::size_t kLanes = sizeof(V) / sizeof(double);
+constexpr std::size_t kLanes = std::size_t(lanes::countOf<V>);
 
 template <class V>
 struct LanePoint {
@@ -46,18 +47,6 @@ template <class V>
     q.y[k] = p[i + k].y;
   }
   return q;
-}
-
-template <class V>
-[[gnu::always_inline]] inline V loadValues(const double* u) {
-  V v;
-  std::memcpy(&v, u, sizeof v);
-  return v;
-}
-
-template <class V>
-[[gnu::always_inline]] inline void storeValues(double* u, V v) {
-  std::memcpy(u, &v, sizeof v);
 }
 
 // pointOnCurve for several parameters.
@@ -99,7 +88,7 @@ struct Sums {
 template <class V>
 [[gnu::always_inline]] inline void addTerms(std::span<const Vec> p, std::size_t i, const double* u,
                                             Vec m, Vec n, Vec t1, Vec t2, Sums& s) {
-  const V t = loadValues<V>(u), mt = 1 - t;
+  const V t = lanes::load<V>(u), mt = 1 - t;
   const V b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
   const V a1x = t1.x * b1, a1y = t1.y * b1, a2x = t2.x * b2, a2y = t2.y * b2;
   const V s11 = a1x * a1x + a1y * a1y;
@@ -126,7 +115,7 @@ template <class V, class Consider>
                                                  std::size_t l, const double* u,
                                                  const CubicBezier& curve, Vec* onCurve,
                                                  Consider& consider) {
-  const LanePoint<V> q = pointsOnCurve(curve, loadValues<V>(u));
+  const LanePoint<V> q = pointsOnCurve(curve, lanes::load<V>(u));
   for (std::size_t k = 0; k < kLanes<V>; ++k) onCurve[l + k - first] = {q.x[k], q.y[k]};
   const LanePoint<V> at = load<V>(p, l);
   const V dx = q.x - at.x, dy = q.y - at.y;
@@ -188,7 +177,7 @@ template <class V, class Consider>
     Lanes4 laneError = Lanes4{} - 1;
     Indices4 laneAt = Indices4{} + std::int64_t(e.worst);
     for (; l + 3 < last; l += 4) {
-      const LanePoint<Lanes4> q = pointsOnCurve(e.curve, loadValues<Lanes4>(u + (l - first)));
+      const LanePoint<Lanes4> q = pointsOnCurve(e.curve, lanes::load<Lanes4>(u + (l - first)));
       for (std::size_t k = 0; k < 4; ++k) onCurve[l + k - first] = {q.x[k], q.y[k]};
       const LanePoint<Lanes4> at = load<Lanes4>(p, l);
       const Lanes4 dx = q.x - at.x, dy = q.y - at.y;
@@ -257,7 +246,8 @@ void chordLengthsInto(const double* edges, std::size_t count, std::vector<double
     return;
   }
   std::size_t k = 1;
-  for (; k + 1 < count; k += 2) storeValues(u.data() + k, loadValues<Lanes>(u.data() + k) / total);
+  for (; k + 1 < count; k += 2)
+    lanes::store(u.data() + k, lanes::load<Lanes>(u.data() + k) / total);
   for (; k < count; ++k) u[k] = u[k] / total;
 }
 
@@ -274,7 +264,7 @@ template <class V>
 [[gnu::always_inline]] inline void newtonStep(std::span<const Vec> points, std::size_t first,
                                               double* u, std::size_t i, LanePoint<V> q, Vec d10,
                                               Vec d21, Vec d32, Vec e0, Vec e1) {
-  const V t = loadValues<V>(u + i), mt = 1 - t;
+  const V t = lanes::load<V>(u + i), mt = 1 - t;
   const V q1x = (d10.x * (mt * mt) + d21.x * (2 * t * mt) + d32.x * (t * t)) * 3;
   const V q1y = (d10.y * (mt * mt) + d21.y * (2 * t * mt) + d32.y * (t * t)) * 3;
   const V q2x = (e0.x * mt + e1.x * t) * 6, q2y = (e0.y * mt + e1.y * t) * 6;
@@ -286,7 +276,7 @@ template <class V>
   const V zero = V{} * 0, one = zero + 1;
   const V clamped = next < zero ? zero : (one < next ? one : next);
   const V stepped = next != next ? zero : clamped;
-  storeValues(u + i, den == zero ? t : stepped);
+  lanes::store(u + i, den == zero ? t : stepped);
 }
 
 // One Newton-Raphson step for every parameter, in place: each depends only on
@@ -312,7 +302,7 @@ template <class V>
         q.y[k] = onCurve[i + k].y;
       }
     } else {
-      q = pointsOnCurve(c, loadValues<Lanes4>(u.data() + i));
+      q = pointsOnCurve(c, lanes::load<Lanes4>(u.data() + i));
     }
     newtonStep(points, first, u.data(), i, q, d10, d21, d32, e0, e1);
   }
@@ -320,7 +310,7 @@ template <class V>
     const LanePoint<Lanes> q = known(i) && known(i + 1)
                                    ? LanePoint<Lanes>{Lanes{onCurve[i].x, onCurve[i + 1].x},
                                                       Lanes{onCurve[i].y, onCurve[i + 1].y}}
-                                   : pointsOnCurve(c, loadValues<Lanes>(u.data() + i));
+                                   : pointsOnCurve(c, lanes::load<Lanes>(u.data() + i));
     newtonStep(points, first, u.data(), i, q, d10, d21, d32, e0, e1);
   }
   for (; i < u.size(); ++i) {

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "ContourGrid.h"
+#include "Lanes.h"
 #include "sketchloom/SmoothContours.h"
 
 namespace sketchloom {
@@ -41,19 +41,10 @@ using Floats = float __attribute__((vector_size(4 * sizeof(float))));
 using Floats8 = float __attribute__((vector_size(8 * sizeof(float))));
 
 template <class F>
-constexpr std::int64_t kLanes = std::int64_t(sizeof(F) / sizeof(float));
+constexpr std::int64_t kLanes = lanes::countOf<F>;
 
-template <class F>
-[[gnu::always_inline]] inline F load(const float* p) {
-  F v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class F>
-[[gnu::always_inline]] inline void store(float* p, F v) {
-  std::memcpy(p, &v, sizeof v);
-}
+using lanes::load;
+using lanes::store;
 
 // Every sum of a blur starts at +0 and adds its terms in tap order. Such a
 // sum is never -0 (only -0 + -0 gives -0), so adding a term w × 0 = +0 leaves

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "ContourGrid.h"
+#include "Lanes.h"
 #include "PlaneBuffer.h"
 #include "WorkerPool.h"
 #include "sketchloom/SmoothContours.h"
@@ -57,15 +58,10 @@ inline bool inside(float v, float level) { return v >= level; }  // NaN is outsi
 using Floats4 = float __attribute__((vector_size(4 * sizeof(float))));
 using Mask4 = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
 
-inline Floats4 load4(const float* p) {
-  Floats4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 inline Mask4 crossed4(const float* row, const float* below, float level) {
-  const Mask4 tl = load4(row) >= level, tr = load4(row + 1) >= level;
-  const Mask4 bl = load4(below) >= level, br = load4(below + 1) >= level;
+  const Mask4 tl = lanes::load<Floats4>(row) >= level, tr = lanes::load<Floats4>(row + 1) >= level;
+  const Mask4 bl = lanes::load<Floats4>(below) >= level,
+              br = lanes::load<Floats4>(below + 1) >= level;
   return (tl | tr | bl | br) & ~(tl & tr & bl & br);
 }
 
