@@ -530,23 +530,22 @@ class Builder {
   // pixels.
   void outlineLevel(ColorOutcome& outcome, std::span<const std::uint32_t> own,
                     const PlaneBounds& bounds, std::size_t k) {
-    std::optional<BoxLevel> level =
-        levelPlane(bounds, own, alpha_, width_, outcome.levels, k, cancel_, &pool_);
-    LevelShare& share = outcome.shares[k];
-    if (!level) {
-      share.cancelled = true;
-      return;
-    }
-    share.coverageSum = level->coverageSum;
-    share.solidCount = level->solidCount;
-    if (share.solidCount >= minSolid_) share.contours = outline(level->coverage, own);
+    outlineShare(outcome, k, own,
+                 levelPlane(bounds, own, alpha_, width_, outcome.levels, k, cancel_, &pool_));
   }
 
   // outlineLevel for a pixel-exact level kept as its mask.
   void outlineMaskLevel(ColorOutcome& outcome, std::span<const std::uint32_t> own,
                         const PlaneBounds& bounds, std::size_t k, float inside) {
-    std::optional<MaskLevel> level =
-        levelMask(bounds, own, alpha_, width_, outcome.levels, k, inside, cancel_);
+    outlineShare(outcome, k, own,
+                 levelMask(bounds, own, alpha_, width_, outcome.levels, k, inside, cancel_));
+  }
+
+  // Records level k's share of its colour (cancelled when the level is
+  // missing) and outlines the level when it has enough solid pixels.
+  template <class Level>
+  void outlineShare(ColorOutcome& outcome, std::size_t k, std::span<const std::uint32_t> own,
+                    std::optional<Level> level) {
     LevelShare& share = outcome.shares[k];
     if (!level) {
       share.cancelled = true;

@@ -131,6 +131,26 @@ std::size_t nearestLevel(float v, std::span<const float> levels) {
   return nearest;
 }
 
+// Hands visit(pixel, coverage) the pixels [begin, end) of `pixels` that
+// level k draws, in their order: those with some alpha whose nearest level
+// is k (all of them when it is the only one). False when cancelled.
+template <class Visit>
+bool forEachOfLevel(std::span<const std::uint32_t> pixels, std::size_t begin, std::size_t end,
+                    std::span<const float> alpha, std::span<const float> levels, std::size_t k,
+                    const CancelToken& cancel, Visit&& visit) {
+  const bool alone = levels.size() == 1;
+  const float level = levels[k];
+  for (std::size_t i = begin; i < end; ++i) {
+    if (cancel.isCancelledAt(i)) return false;
+    const std::uint32_t p = pixels[i];
+    const float v = alpha[p];
+    if (!(v > 0)) continue;
+    if (!alone && nearestLevel(v, levels) != k) continue;
+    visit(p, std::min(v / level, 1.0f));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<float> opacityLevels(std::span<const float> plane, int maxLevels, int width,
@@ -342,8 +362,6 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
   const std::int64_t boxWidth = std::int64_t(box.x1) - box.x0;
   const std::int64_t boxHeight = std::int64_t(box.y1) - box.y0;
   const std::size_t area = std::size_t(boxWidth * boxHeight);
-  const bool alone = levels.size() == 1;
-  const float level = levels[k];
   const std::vector<RowBand> bands =
       pool ? pool->bands(boxHeight, boxWidth) : std::vector<RowBand>{{0, boxHeight}};
   if (bands.size() <= 1) {
@@ -351,17 +369,13 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
     float* values = out.coverage.values.data();
     BoxOffsets offsetOf(box, boxWidth, width);
     double sum = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      if (cancel.isCancelledAt(i)) return std::nullopt;
-      const std::uint32_t p = pixels[i];
-      const float v = alpha[p];
-      if (!(v > 0)) continue;
-      if (!alone && nearestLevel(v, levels) != k) continue;
-      const float coverage = std::min(v / level, 1.0f);
-      values[offsetOf(p)] = coverage;
-      sum += double(coverage);
-      if (coverage > 0.5f) ++out.solidCount;
-    }
+    const bool finished = forEachOfLevel(pixels, 0, pixels.size(), alpha, levels, k, cancel,
+                                         [&](std::uint32_t p, float coverage) {
+                                           values[offsetOf(p)] = coverage;
+                                           sum += double(coverage);
+                                           if (coverage > 0.5f) ++out.solidCount;
+                                         });
+    if (!finished) return std::nullopt;
     out.coverageSum = float(sum);
     return out;
   }
@@ -389,21 +403,16 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
                           : std::lower_bound(first, pixels.end(), rowStart(band.last));
     BoxOffsets offsetOf(box, boxWidth, width);
     Share& share = shares[b];
-    for (auto at = first; at != last; ++at) {
-      if (cancel.isCancelledAt(std::size_t(at - pixels.begin()))) {
-        stopped = true;
-        return;
-      }
-      const std::uint32_t p = *at;
-      const float v = alpha[p];
-      if (!(v > 0)) continue;
-      if (!alone && nearestLevel(v, levels) != k) continue;
-      const float coverage = std::min(v / level, 1.0f);
-      values[offsetOf(p)] = coverage;
-      share.sum += double(coverage);
-      if (coverage > 0.5f) ++share.solid;
-      if (coverage > 0) share.leastExponent = std::min(share.leastExponent, std::ilogb(coverage));
-    }
+    const bool finished = forEachOfLevel(
+        pixels, std::size_t(first - pixels.begin()), std::size_t(last - pixels.begin()), alpha,
+        levels, k, cancel, [&](std::uint32_t p, float coverage) {
+          values[offsetOf(p)] = coverage;
+          share.sum += double(coverage);
+          if (coverage > 0.5f) ++share.solid;
+          if (coverage > 0)
+            share.leastExponent = std::min(share.leastExponent, std::ilogb(coverage));
+        });
+    if (!finished) stopped = true;
   });
   if (stopped) return std::nullopt;
   double total = 0;
@@ -484,21 +493,15 @@ std::optional<MaskLevel> levelMask(const PlaneBounds& box, std::span<const std::
   std::uint8_t* cells = out.mask.cells.as<std::uint8_t>();
   const std::int64_t mw = std::int64_t(box.x1) - box.x0 + 2;
   BoxOffsets offsetOf(box, mw, width);
-  const bool alone = levels.size() == 1;
-  const float level = levels[k];
   // The same terms in the same order as levelPlane.
   double sum = 0;
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (cancel.isCancelledAt(i)) return std::nullopt;
-    const std::uint32_t p = pixels[i];
-    const float v = alpha[p];
-    if (!(v > 0)) continue;
-    if (!alone && nearestLevel(v, levels) != k) continue;
-    const float coverage = std::min(v / level, 1.0f);
-    if (coverage >= inside) cells[offsetOf(p) + mw + 1] = 1;
-    sum += double(coverage);
-    if (coverage > 0.5f) ++out.solidCount;
-  }
+  const bool finished = forEachOfLevel(pixels, 0, pixels.size(), alpha, levels, k, cancel,
+                                       [&](std::uint32_t p, float coverage) {
+                                         if (coverage >= inside) cells[offsetOf(p) + mw + 1] = 1;
+                                         sum += double(coverage);
+                                         if (coverage > 0.5f) ++out.solidCount;
+                                       });
+  if (!finished) return std::nullopt;
   out.coverageSum = float(sum);
   return out;
 }
