@@ -1,11 +1,12 @@
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "CairoPng.h"
 #include "sketchloom/ImageBitmap.h"
 #include "sketchloom/Tracer.h"
 
@@ -29,40 +30,12 @@ constexpr std::array<const char*, 12> kImages{
     "pixelart/mirrormagic-red-key-32.png",
 };
 
-// A corpus PNG as Cairo decodes it (premultiplied 8-bit), handed over as the
-// app hands its decoded images.
-std::optional<ImageBitmap> corpusBitmap(const std::string& name) {
-  const std::string path = std::string(SKETCHLOOM_CORPUS_DIR) + "/" + name;
-  cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return std::nullopt;
-  }
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
-  std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
-  for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride);
-    for (int x = 0; x < width; ++x) {
-      std::uint8_t* out = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
-      const std::uint32_t p = row[x];
-      out[0] = std::uint8_t(p >> 16), out[1] = std::uint8_t(p >> 8), out[2] = std::uint8_t(p);
-      out[3] = opaque ? 255 : std::uint8_t(p >> 24);
-    }
-  }
-  cairo_surface_destroy(surface);
-  return ImageBitmap::fromPremultipliedRGBA(rgba.data(), width, height, std::size_t(width) * 4);
-}
-
 // A whole trace of one of the images (range 0: its index in kImages, range 1:
 // the pixel-exact style), warm, as the bench's median of repeated runs is.
 void BM_CorpusSmallTrace(benchmark::State& state) {
   const std::string name = kImages[std::size_t(state.range(0))];
-  const std::optional<ImageBitmap> bitmap = corpusBitmap(name);
+  const std::optional<ImageBitmap> bitmap =
+      sketchloom::testing::loadPNG(std::string(SKETCHLOOM_CORPUS_DIR) + "/" + name);
   if (!bitmap) {
     state.SkipWithError(("cannot read " + name).c_str());
     return;
