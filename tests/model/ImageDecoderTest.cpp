@@ -234,6 +234,7 @@ TEST_F(ImageDecoderTest, QtsOwnDecodingTakesTheLimitFromStartUp) {
   EXPECT_EQ(QImage::fromData(png).size(), QSize(4200, 4200));
 }
 
+// The full decode and the planes-only one (no preview) fail alike.
 TEST_F(ImageDecoderTest, AFailureSaysWhetherTheImageIsTooLarge) {
   QImage small(8, 8, QImage::Format_ARGB32);
   small.fill(Qt::red);
@@ -254,13 +255,23 @@ TEST_F(ImageDecoderTest, AFailureSaysWhetherTheImageIsTooLarge) {
       {"40000 square", testing::pngHeaderOnly(40000, 40000), Failure::tooLarge},
       {"100 square without pixels", testing::pngHeaderOnly(100, 100), Failure::unreadable},
   };
+  // Each call starts from the other answer, so the one it gives is its own.
+  const auto other = [](Failure f) {
+    return f == Failure::unreadable ? Failure::tooLarge : Failure::unreadable;
+  };
   for (const Case& c : cases) {
-    Failure failure = c.failure == Failure::unreadable ? Failure::tooLarge : Failure::unreadable;
+    Failure failure = other(c.failure);
     EXPECT_FALSE(ImageDecoder::decodeData(c.bytes, "png", &failure)) << c.name;
     EXPECT_EQ(failure, c.failure) << c.name;
+    failure = other(c.failure);
+    EXPECT_FALSE(ImageDecoder::bitmapFromData(c.bytes, "png", &failure)) << c.name << ", planes";
+    EXPECT_EQ(failure, c.failure) << c.name << ", planes";
   }
   Failure failure = Failure::tooLarge;
   EXPECT_FALSE(ImageDecoder::decodeFile(path("missing.png"), &failure));
+  EXPECT_EQ(failure, Failure::unreadable);
+  failure = Failure::tooLarge;
+  EXPECT_FALSE(ImageDecoder::bitmapFromFile(path("missing.png"), &failure));
   EXPECT_EQ(failure, Failure::unreadable);
 }
 
@@ -417,28 +428,6 @@ TEST_F(ImageDecoderTest, PlanesWithoutAPreviewAreThoseOfTheFullDecode) {
     ASSERT_TRUE(fromData) << name;
     expectSamePlanes(*fromData, full->bitmap, name);
   }
-}
-
-// Without a preview, a decode fails just as the full one does.
-TEST_F(ImageDecoderTest, PlanesWithoutAPreviewFailAsTheFullDecodeDoes) {
-  using Failure = ImageDecoder::Failure;
-  const struct Case {
-    const char* name;
-    QByteArray bytes;
-    Failure failure;
-  } cases[] = {
-      {"text", "not an image", Failure::unreadable},
-      {"40000 square", testing::pngHeaderOnly(40000, 40000), Failure::tooLarge},
-      {"100 square without pixels", testing::pngHeaderOnly(100, 100), Failure::unreadable},
-  };
-  for (const Case& c : cases) {
-    Failure failure = c.failure == Failure::unreadable ? Failure::tooLarge : Failure::unreadable;
-    EXPECT_FALSE(ImageDecoder::bitmapFromData(c.bytes, "png", &failure)) << c.name;
-    EXPECT_EQ(failure, c.failure) << c.name;
-  }
-  Failure failure = Failure::tooLarge;
-  EXPECT_FALSE(ImageDecoder::bitmapFromFile(path("missing.png"), &failure));
-  EXPECT_EQ(failure, Failure::unreadable);
 }
 
 // The size a header gives, without decoding: a PNG's from its header chunk,
