@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+#include "sketchloom/NearestColor.h"
+
 namespace sketchloom::ColorLayers {
 
 namespace {
@@ -92,19 +94,6 @@ std::vector<Color3> fixedSeeds(const ColorHistogram& histogram, int colorCount) 
   std::vector<Color3> seeds;
   for (const ColorBucket& bucket : firstBuckets(histogram, k)) seeds.push_back(bucket.mean());
   return seeds;
-}
-
-std::size_t nearestSeed(const std::vector<Color3>& seeds, const Color3& c) {
-  std::size_t best = 0;
-  float bestDistance = squaredDistance(c, seeds[0]);
-  for (std::size_t s = 1; s < seeds.size(); ++s) {
-    const float d = squaredDistance(c, seeds[s]);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = s;
-    }
-  }
-  return best;
 }
 
 bool sameBits(const Color3& a, const Color3& b) {
@@ -242,7 +231,7 @@ struct ChannelColumns {
 };
 
 // The nearest seed of every distinct colour (padding lanes included), each
-// lane asking the seeds in order with nearestSeed's arithmetic and
+// lane asking the seeds in order with nearestColor's arithmetic and
 // comparison: lanes are independent, so their width changes no answer.
 [[gnu::target_clones("avx2", "default")]] bool nearestSeeds(const ChannelColumns& columns,
                                                             const std::vector<Color3>& seeds,
@@ -353,11 +342,11 @@ bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToke
       std::fill(counts.begin(), counts.end(), 0);
       // Flat areas repeat one colour many times; its nearest seed is the same.
       Color3 last{};
-      std::size_t lastSeed = nearestSeed(seeds, last);
+      std::size_t lastSeed = nearestColor(seeds, last);
       const bool done = samples.forEach(cancel, [&](const Color3& c) {
         if (!(c == last)) {
           last = c;
-          lastSeed = nearestSeed(seeds, c);
+          lastSeed = nearestColor(seeds, c);
         }
         sums[lastSeed].add(c);
         ++counts[lastSeed];
