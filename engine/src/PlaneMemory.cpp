@@ -13,13 +13,23 @@
 
 namespace sketchloom {
 
+namespace {
+
+#if defined(__linux__)
+// Gives the advice for the whole pages of `page` bytes inside the range.
+void adviseWholePages(void* begin, std::size_t bytes, std::uintptr_t page, int advice) {
+  const auto first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
+  const auto last = (std::uintptr_t(begin) + bytes) & ~(page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+#endif
+
+}  // namespace
+
 void adviseHugePages(void* begin, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
   if (bytes < 2 * hugePageSize) return;
-  const std::uintptr_t page = hugePageSize;
-  const auto first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
-  const auto last = (std::uintptr_t(begin) + bytes) & ~(page - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  adviseWholePages(begin, bytes, hugePageSize, MADV_HUGEPAGE);
 #else
   (void)begin;
   (void)bytes;
@@ -28,10 +38,7 @@ void adviseHugePages(void* begin, std::size_t bytes) {
 
 void populatePages(void* begin, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
-  const std::uintptr_t page = 4096;
-  const auto first = (std::uintptr_t(begin) + page - 1) & ~(page - 1);
-  const auto last = (std::uintptr_t(begin) + bytes) & ~(page - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+  adviseWholePages(begin, bytes, 4096, MADV_POPULATE_WRITE);
 #else
   (void)begin;
   (void)bytes;
