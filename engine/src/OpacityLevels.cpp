@@ -131,22 +131,23 @@ std::size_t nearestLevel(float v, std::span<const float> levels) {
   return nearest;
 }
 
-// Hands visit(pixel, coverage) the pixels [begin, end) of `pixels` that
-// level k draws, in their order: those with some alpha whose nearest level
-// is k (all of them when it is the only one). False when cancelled.
+// Hands visit(pixel, level, coverage) the pixels [begin, end) of `pixels`
+// with some alpha, in their order, each with the level it is drawn at (the
+// nearest) and its coverage there; only those of level `only` when it is
+// given. False when cancelled.
 template <class Visit>
-bool forEachOfLevel(std::span<const std::uint32_t> pixels, std::size_t begin, std::size_t end,
-                    std::span<const float> alpha, std::span<const float> levels, std::size_t k,
-                    const CancelToken& cancel, Visit&& visit) {
+bool forEachCoverage(std::span<const std::uint32_t> pixels, std::size_t begin, std::size_t end,
+                     std::span<const float> alpha, std::span<const float> levels,
+                     std::optional<std::size_t> only, const CancelToken& cancel, Visit&& visit) {
   const bool alone = levels.size() == 1;
-  const float level = levels[k];
   for (std::size_t i = begin; i < end; ++i) {
     if (cancel.isCancelledAt(i)) return false;
     const std::uint32_t p = pixels[i];
     const float v = alpha[p];
     if (!(v > 0)) continue;
-    if (!alone && nearestLevel(v, levels) != k) continue;
-    visit(p, std::min(v / level, 1.0f));
+    const std::size_t k = alone ? 0 : nearestLevel(v, levels);
+    if (only && k != *only) continue;
+    visit(p, k, std::min(v / levels[k], 1.0f));
   }
   return true;
 }
@@ -339,17 +340,14 @@ std::optional<std::vector<BoxLevel>> levelPlanes(BoxPlane plane,
   } else {
     const std::size_t area = std::size_t(plane.boxWidth() * plane.boxHeight());
     for (BoxLevel& level : result) level.coverage = BoxPlane{plane.box, PlaneBuffer::zeros(area)};
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-      if (cancel.isCancelledAt(i)) return std::nullopt;
-      const std::uint32_t p = pixels[i];
-      const float v = alpha[p];
-      if (!(v > 0)) continue;
-      const std::size_t nearest = nearestLevel(v, levels);
-      const float coverage = std::min(v / levels[nearest], 1.0f);
-      result[nearest].coverage.values.data()[offsetOf(p)] = coverage;
-      sums[nearest] += double(coverage);
-      if (coverage > 0.5f) ++result[nearest].solidCount;
-    }
+    const bool finished =
+        forEachCoverage(pixels, 0, pixels.size(), alpha, levels, std::nullopt, cancel,
+                        [&](std::uint32_t p, std::size_t k, float coverage) {
+                          result[k].coverage.values.data()[offsetOf(p)] = coverage;
+                          sums[k] += double(coverage);
+                          if (coverage > 0.5f) ++result[k].solidCount;
+                        });
+    if (!finished) return std::nullopt;
   }
   for (std::size_t k = 0; k < result.size(); ++k) result[k].coverageSum = float(sums[k]);
   return result;
@@ -369,12 +367,12 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
     float* values = out.coverage.values.data();
     BoxOffsets offsetOf(box, boxWidth, width);
     double sum = 0;
-    const bool finished = forEachOfLevel(pixels, 0, pixels.size(), alpha, levels, k, cancel,
-                                         [&](std::uint32_t p, float coverage) {
-                                           values[offsetOf(p)] = coverage;
-                                           sum += double(coverage);
-                                           if (coverage > 0.5f) ++out.solidCount;
-                                         });
+    const bool finished = forEachCoverage(pixels, 0, pixels.size(), alpha, levels, k, cancel,
+                                          [&](std::uint32_t p, std::size_t, float coverage) {
+                                            values[offsetOf(p)] = coverage;
+                                            sum += double(coverage);
+                                            if (coverage > 0.5f) ++out.solidCount;
+                                          });
     if (!finished) return std::nullopt;
     out.coverageSum = float(sum);
     return out;
@@ -403,9 +401,9 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
                           : std::lower_bound(first, pixels.end(), rowStart(band.last));
     BoxOffsets offsetOf(box, boxWidth, width);
     Share& share = shares[b];
-    const bool finished = forEachOfLevel(
+    const bool finished = forEachCoverage(
         pixels, std::size_t(first - pixels.begin()), std::size_t(last - pixels.begin()), alpha,
-        levels, k, cancel, [&](std::uint32_t p, float coverage) {
+        levels, k, cancel, [&](std::uint32_t p, std::size_t, float coverage) {
           values[offsetOf(p)] = coverage;
           share.sum += double(coverage);
           if (coverage > 0.5f) ++share.solid;
@@ -469,18 +467,16 @@ std::optional<std::vector<MaskLevel>> levelMasks(const PlaneBounds& box,
   // rim.
   std::vector<double> sums(levels.size(), 0.0);
   BoxOffsets offsetOf(box, mw, width);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    if (cancel.isCancelledAt(i)) return std::nullopt;
-    const std::uint32_t p = pixels[i];
-    const float v = alpha[p];
-    if (!(v > 0)) continue;
-    const std::size_t nearest = levels.size() == 1 ? 0 : nearestLevel(v, levels);
-    const float coverage = std::min(v / levels[nearest], 1.0f);
-    MaskLevel& level = result[nearest];
-    if (coverage >= inside) level.mask.cells.as<std::uint8_t>()[offsetOf(p) + mw + 1] = 1;
-    sums[nearest] += double(coverage);
-    if (coverage > 0.5f) ++level.solidCount;
-  }
+  const bool finished =
+      forEachCoverage(pixels, 0, pixels.size(), alpha, levels, std::nullopt, cancel,
+                      [&](std::uint32_t p, std::size_t k, float coverage) {
+                        MaskLevel& level = result[k];
+                        if (coverage >= inside)
+                          level.mask.cells.as<std::uint8_t>()[offsetOf(p) + mw + 1] = 1;
+                        sums[k] += double(coverage);
+                        if (coverage > 0.5f) ++level.solidCount;
+                      });
+  if (!finished) return std::nullopt;
   for (std::size_t k = 0; k < result.size(); ++k) result[k].coverageSum = float(sums[k]);
   return result;
 }
@@ -495,12 +491,12 @@ std::optional<MaskLevel> levelMask(const PlaneBounds& box, std::span<const std::
   BoxOffsets offsetOf(box, mw, width);
   // The same terms in the same order as levelPlane.
   double sum = 0;
-  const bool finished = forEachOfLevel(pixels, 0, pixels.size(), alpha, levels, k, cancel,
-                                       [&](std::uint32_t p, float coverage) {
-                                         if (coverage >= inside) cells[offsetOf(p) + mw + 1] = 1;
-                                         sum += double(coverage);
-                                         if (coverage > 0.5f) ++out.solidCount;
-                                       });
+  const bool finished = forEachCoverage(pixels, 0, pixels.size(), alpha, levels, k, cancel,
+                                        [&](std::uint32_t p, std::size_t, float coverage) {
+                                          if (coverage >= inside) cells[offsetOf(p) + mw + 1] = 1;
+                                          sum += double(coverage);
+                                          if (coverage > 0.5f) ++out.solidCount;
+                                        });
   if (!finished) return std::nullopt;
   out.coverageSum = float(sum);
   return out;
