@@ -1,6 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <optional>
+#include <string>
+
+#include "CairoPng.h"
+#include "ForegroundPlane.h"
 #include "Synthetic.h"
+#include "WorkerPool.h"
 #include "sketchloom/ForegroundAlpha.h"
 
 namespace sketchloom::micro {
@@ -29,6 +36,37 @@ void BM_KeyingTransparent(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * side * side);
 }
 BENCHMARK(BM_KeyingTransparent)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// Small opaque corpus images, keyed as a trace keys them: on the calling
+// thread, through a pool that has no worker to give.
+constexpr std::array<const char*, 6> kOpaqueImages{
+    "opaque/openmoji-72-1f33b-sunflower-on-ffffff.png",
+    "opaque/frozen-bubble-icon-64.png",
+    "opaque/openmoji-72-1f41e-lady-beetle-on-1e1e1e.png",
+    "pixelart/mirrormagic-alien-32.png",
+    "pixelart/mirrormagic-emerald-32.png",
+    "pixelart/mirrormagic-red-key-32.png",
+};
+
+void BM_KeyingSmallCorpus(benchmark::State& state) {
+  const std::string name = kOpaqueImages[std::size_t(state.range(0))];
+  const std::optional<ImageBitmap> bitmap =
+      sketchloom::testing::loadPNG(std::string(SKETCHLOOM_CORPUS_DIR) + "/" + name);
+  if (!bitmap) {
+    state.SkipWithError(("cannot read " + name).c_str());
+    return;
+  }
+  state.SetLabel(name);
+  ColorLayers::WorkerPool pool(1);
+  for (auto _ : state) {
+    auto foreground = ColorLayers::foregroundPlane(*bitmap, {}, &pool);
+    benchmark::DoNotOptimize(foreground);
+  }
+}
+BENCHMARK(BM_KeyingSmallCorpus)
+    ->DenseRange(0, int(kOpaqueImages.size()) - 1)
+    ->ArgName("image")
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sketchloom::micro

@@ -1,13 +1,19 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ColorPrinting.h"
+#include "Corpus.h"
+#include "ForegroundPlane.h"
+#include "ReferenceForegroundAlpha.h"
+#include "WorkerPool.h"
 #include "sketchloom/ForegroundAlpha.h"
 
 using namespace sketchloom;
@@ -360,5 +366,105 @@ TEST(ForegroundAlphaTest, CancelledKeyingIsAbsentNeverPartial) {
     ASSERT_GT(polls, 0);
     for (long k = 1; k <= polls; ++k)
       EXPECT_FALSE(foregroundAlpha(bitmap, CancelToken::afterPolls(k))) << k;
+  }
+}
+
+namespace {
+
+// Rectangles and speckles of a few colours over a plain ground: flat areas
+// (solid colours), soft edges (matting), noise (near shades, lone pixels).
+// `fractional` gives channels that are not whole numbers.
+Canvas randomPicture(std::mt19937& random, int width, int height, int colours, bool fractional) {
+  std::uniform_int_distribution<int> level(0, 255);
+  std::uniform_real_distribution<float> unit(0, 1);
+  const auto channel = [&] {
+    const float v = float(level(random));
+    return fractional ? std::min(255.0f, v + unit(random)) : v;
+  };
+  const auto colour = [&] { return Color3{channel(), channel(), channel()}; };
+  Canvas canvas(width, height, colour());
+  std::uniform_int_distribution<int> x(0, width - 1), y(0, height - 1);
+  for (int k = 0; k < colours; ++k) {
+    const Color3 c = colour();
+    const int x0 = x(random), y0 = y(random);
+    canvas.fill(x0, y0, std::min(width - x0, 1 + x(random) / 2),
+                std::min(height - y0, 1 + y(random) / 2), c);
+  }
+  const int speckles = int(unit(random) * float(width * height) / 8);
+  for (int k = 0; k < speckles; ++k) {
+    const int px = x(random), py = y(random);
+    const std::size_t i = std::size_t(py * width + px);
+    // Half way to a random colour, or a small step off the pixel's own.
+    const Color3 c =
+        unit(random) < 0.5f
+            ? colour()
+            : Color3{std::clamp(canvas.red[i] + float(level(random) % 9) - 4, 0.f, 255.f),
+                     canvas.green[i], canvas.blue[i]};
+    const float t = unit(random) < 0.5f ? 0.5f : 1.0f;
+    canvas.set(
+        px, py,
+        {canvas.red[i] + t * (c.r - canvas.red[i]), canvas.green[i] + t * (c.g - canvas.green[i]),
+         canvas.blue[i] + t * (c.b - canvas.blue[i])});
+  }
+  return canvas;
+}
+
+// The keying on this thread and in bands of a few rows on a pool's threads,
+// each compared bit for bit with the straightforward one.
+void expectReferenceKeying(const ImageBitmap& bitmap, const std::string& what) {
+  const ForegroundAlpha expected = sketchloom::testing::referenceForegroundAlpha(bitmap);
+  const auto keyed = foregroundAlpha(bitmap);
+  ASSERT_TRUE(keyed) << what;
+  EXPECT_EQ(keyed->hasRealAlpha, expected.hasRealAlpha) << what;
+  ASSERT_EQ(keyed->alpha.size(), expected.alpha.size()) << what;
+  EXPECT_EQ(std::memcmp(keyed->alpha.data(), expected.alpha.data(),
+                        expected.alpha.size() * sizeof(float)),
+            0)
+      << what;
+  for (const std::size_t rows : {1, 3}) {
+    WorkerPool pool(3, {}, rows);
+    auto plane = foregroundPlane(bitmap, {}, &pool);
+    ASSERT_TRUE(plane) << what << " bands of " << rows;
+    const ForegroundAlpha banded = std::move(*plane).release(bitmap);
+    EXPECT_EQ(banded.hasRealAlpha, expected.hasRealAlpha) << what;
+    EXPECT_TRUE(banded.alpha == expected.alpha) << what << " bands of " << rows;
+  }
+}
+
+}  // namespace
+
+TEST(ForegroundAlphaTest, EqualsTheStraightforwardKeyingOnRandomPictures) {
+  int matted = 0, ramped = 0;
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    std::mt19937 random(seed);
+    for (int round = 0; round < 40; ++round) {
+      std::uniform_int_distribution<int> side(1, round < 30 ? 40 : 160);
+      const int w = side(random), h = side(random);
+      const int colours = std::uniform_int_distribution<int>(0, 12)(random);
+      const bool fractional = round % 5 == 4;
+      const Canvas canvas = randomPicture(random, w, h, colours, fractional);
+      const ImageBitmap bitmap = canvas.bitmap();
+      const std::string what = "seed " + std::to_string(seed) + " round " + std::to_string(round);
+      expectReferenceKeying(bitmap, what);
+      const Color3 background = sketchloom::testing::referenceBackground(bitmap);
+      const auto distances = distancesFrom(canvas, background);
+      if (std::none_of(distances.begin(), distances.end(), [](float d) { return d > 32; }))
+        continue;
+      (sketchloom::testing::referenceSolidColors(bitmap, distances).size() >= 2 ? matted
+                                                                                : ramped) += 1;
+    }
+  }
+  // Both ways of keying were met often.
+  EXPECT_GT(matted, 40);
+  EXPECT_GT(ramped, 40);
+}
+
+TEST(ForegroundAlphaTest, EqualsTheStraightforwardKeyingOnCorpusImages) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  for (const auto& path : sketchloom::testing::corpusImages()) {
+    const auto bitmap = sketchloom::testing::loadPNG(path);
+    ASSERT_TRUE(bitmap) << path;
+    if (bitmap->pixelCount() > 600 * 600) continue;
+    expectReferenceKeying(*bitmap, path.string());
   }
 }
