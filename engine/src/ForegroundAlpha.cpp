@@ -10,6 +10,10 @@
 #include <mutex>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ForegroundPlane.h"
 #include "PlaneMemory.h"
 #include "WorkerPool.h"
@@ -48,7 +52,9 @@ bool forEachBlock(std::size_t n, const CancelToken& cancel, Body&& body) {
 // change nothing.
 template <class Pass>
 bool inBands(std::size_t width, std::size_t height, WorkerPool* pool, Pass&& pass) {
-  if (!pool) return pass(std::size_t(0), width * height);
+  // A pool without workers would run its one band here, after a hand-off
+  // that costs more than a small image's pass.
+  if (!pool || !pool->parallel()) return pass(std::size_t(0), width * height);
   std::atomic<bool> finished = true;
   pool->forEachBand(std::int64_t(height), std::int64_t(width), [&](const RowBand& band) {
     if (!pass(std::size_t(band.first) * width, std::size_t(band.last) * width)) finished = false;
@@ -73,6 +79,78 @@ bool isNear(const Color3& a, const Color3& b) {
 bool isWhole(const Color3& c) {
   const auto whole = [](float v) { return v >= 0 && v < 16777216.0f && v == std::floor(v); };
   return whole(c.r) && whole(c.g) && whole(c.b);
+}
+
+// Writes the distances of pixels [begin, end) from the background to `out`
+// and adds them to the tallies: the largest distance, the smallest far one,
+// and (returned) how many are far. Four pixels at a time where the processor
+// has the lanes: every lane does a pixel's arithmetic in the scalar order,
+// and the tallies are a count, a maximum and a minimum, which do not depend
+// on the order their values come in (a NaN distance counts in none of them).
+std::size_t measureDistances(const float* red, const float* green, const float* blue,
+                             const Color3& background, float* out, std::size_t begin,
+                             std::size_t end, float& maxDistance, float& minFar) {
+  std::size_t i = begin;
+  std::size_t far = 0;
+  float most = maxDistance;
+  float leastFar = minFar;
+#if defined(__SSE2__)
+  if (end - begin >= 4) {
+    const __m128 br = _mm_set1_ps(background.r);
+    const __m128 bg = _mm_set1_ps(background.g);
+    const __m128 bb = _mm_set1_ps(background.b);
+    const __m128 farDistance = _mm_set1_ps(kFarDistance);
+    const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    __m128 mostLanes = _mm_set1_ps(most);
+    __m128 leastFarLanes = _mm_set1_ps(leastFar);
+    __m128i farLanes = _mm_setzero_si128();
+    for (; i + 4 <= end; i += 4) {
+      const __m128 dr = _mm_sub_ps(_mm_loadu_ps(red + i), br);
+      const __m128 dg = _mm_sub_ps(_mm_loadu_ps(green + i), bg);
+      const __m128 db = _mm_sub_ps(_mm_loadu_ps(blue + i), bb);
+      const __m128 squared =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db));
+      const __m128 d = _mm_sqrt_ps(squared);
+      _mm_storeu_ps(out + i, d);
+      mostLanes = _mm_max_ps(d, mostLanes);  // d > most ? d : most
+      const __m128 isFar = _mm_cmpgt_ps(d, farDistance);
+      farLanes = _mm_sub_epi32(farLanes, _mm_castps_si128(isFar));
+      const __m128 farOnly = _mm_or_ps(_mm_and_ps(isFar, d), _mm_andnot_ps(isFar, infinity));
+      leastFarLanes = _mm_min_ps(farOnly, leastFarLanes);  // d < least ? d : least
+    }
+    alignas(16) float mosts[4];
+    alignas(16) float leasts[4];
+    alignas(16) std::int32_t fars[4];
+    _mm_store_ps(mosts, mostLanes);
+    _mm_store_ps(leasts, leastFarLanes);
+    _mm_store_si128(reinterpret_cast<__m128i*>(fars), farLanes);
+    for (int lane = 0; lane < 4; ++lane) {
+      most = mosts[lane] > most ? mosts[lane] : most;
+      leastFar = leasts[lane] < leastFar ? leasts[lane] : leastFar;
+      far += std::size_t(std::uint32_t(fars[lane]));
+    }
+  }
+#endif
+  for (; i < end; ++i) {
+    const float d = distance(Color3{red[i], green[i], blue[i]}, background);
+    out[i] = d;
+    most = d > most ? d : most;
+    if (d > kFarDistance) {
+      ++far;
+      leastFar = d < leastFar ? d : leastFar;
+    }
+  }
+  maxDistance = most;
+  minFar = leastFar;
+  return far;
+}
+
+// The element at the middle position of the values' sorted order; only it
+// is needed. Reorders the values.
+float selectMiddle(std::vector<float>& values) {
+  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
 }
 
 ForegroundPlane ownAlpha(bool hasRealAlpha) { return ForegroundPlane{{{}, hasRealAlpha}, true}; }
@@ -257,7 +335,7 @@ std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap, const 
   const auto blue = bitmap.blue();
   // The bands fault the plane's pages in before it is filled with zeros.
   std::vector<float> plane = reservePlane(n);
-  if (pool)
+  if (pool && pool->parallel())
     inBands(w, h, pool, [&](std::size_t first, std::size_t last) {
       populatePages(plane.data() + first, (last - first) * sizeof(float));
       return true;
@@ -272,25 +350,8 @@ std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap, const 
     float bandMinFar = std::numeric_limits<float>::infinity();
     std::size_t bandFar = 0;
     const bool done = forEachBlock(first, last, cancel, [&](std::size_t begin, std::size_t end) {
-      float* out = plane.data();
-      for (std::size_t i = begin; i < end; ++i)
-        out[i] = distance(pixelColor(red, green, blue, i), background);
-      // The tallies run over the block while it is still in cache, in locals
-      // that stay in registers.
-      float blockMax = bandMax;
-      float blockMinFar = bandMinFar;
-      std::size_t blockFar = 0;
-      for (std::size_t i = begin; i < end; ++i) {
-        const float d = out[i];
-        blockMax = d > blockMax ? d : blockMax;
-        if (d > kFarDistance) {
-          ++blockFar;
-          blockMinFar = d < blockMinFar ? d : blockMinFar;
-        }
-      }
-      bandMax = blockMax;
-      bandMinFar = blockMinFar;
-      bandFar += blockFar;
+      bandFar += measureDistances(red.data(), green.data(), blue.data(), background, plane.data(),
+                                  begin, end, bandMax, bandMinFar);
     });
     std::lock_guard lock(tallies);
     maxDistance = bandMax > maxDistance ? bandMax : maxDistance;
@@ -324,17 +385,31 @@ Color3 backgroundColor(int width, int height, std::span<const float> red,
   if (width <= 0 || height <= 0) return {};
   const auto w = std::size_t(width);
   const auto h = std::size_t(height);
-  std::vector<std::size_t> border;
-  border.reserve(2 * w + 2 * h);
-  for (std::size_t x = 0; x < w; ++x) {
-    border.push_back(x);
-    border.push_back((h - 1) * w + x);
-  }
-  for (std::size_t y = 0; y < h; ++y) {
-    border.push_back(y * w);
-    border.push_back(y * w + w - 1);
-  }
-  return {median(red, border), median(green, border), median(blue, border)};
+  // One buffer for the three channels, filled in the border's order, so the
+  // selection sees the values just as median() would.
+  std::vector<float> values(2 * w + 2 * h);
+  const auto channelMedian = [&](std::span<const float> plane) {
+    const float* top = plane.data();
+    const float* bottom = plane.data() + (h - 1) * w;
+    float* out = values.data();
+    for (std::size_t x = 0; x < w; ++x) {
+      *out++ = top[x];
+      *out++ = bottom[x];
+    }
+    for (std::size_t y = 0, i = 0; y < h; ++y, i += w) {
+      *out++ = plane[i];
+      *out++ = plane[i + w - 1];
+    }
+    // A plain border (the common case) is its own median, bit for bit.
+    const auto first = std::bit_cast<std::uint32_t>(values[0]);
+    if (std::all_of(values.begin(), values.end(),
+                    [&](float v) { return std::bit_cast<std::uint32_t>(v) == first; }))
+      return values[0];
+    return selectMiddle(values);
+  };
+  const float r = channelMedian(red);
+  const float g = channelMedian(green);
+  return {r, g, channelMedian(blue)};
 }
 
 Color3 backgroundColor(const ImageBitmap& bitmap) {
@@ -347,10 +422,7 @@ float median(std::span<const float> plane, std::span<const std::size_t> indices)
   std::vector<float> values;
   values.reserve(indices.size());
   for (const std::size_t i : indices) values.push_back(plane[i]);
-  // Only the element at the middle position of the sorted order is needed.
-  const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
-  std::nth_element(values.begin(), middle, values.end());
-  return *middle;
+  return selectMiddle(values);
 }
 
 std::optional<std::vector<Color3>> solidForegroundColors(
