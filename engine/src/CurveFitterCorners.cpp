@@ -1,8 +1,11 @@
+#include <emmintrin.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
+#include "Lanes.h"
 #include "VecMath.h"
 #include "sketchloom/CurveFitter.h"
 
@@ -24,10 +27,9 @@ namespace {
 // Walks along a closed loop by arc length, never more than halfway round.
 class ArcWalker {
  public:
-  explicit ArcWalker(std::span<const Vec> loop) : n_(loop.size()), edges_(loop.size()) {
-    for (std::size_t k = 0; k + 1 < n_; ++k) edges_[k] = distance(loop[k + 1], loop[k]);
-    if (n_ > 0) edges_[n_ - 1] = distance(loop[0], loop[n_ - 1]);
-  }
+  // edges[k]: the length of the edge from point k on to the next, the last
+  // one back to point 0.
+  ArcWalker(std::size_t n, const double* edges) : n_(n), edges_(edges) {}
 
   // behind(i, arc) and ahead(i, arc) for the growing arcs 0.75, 1.25 and 3
   // at once: the walk to the longest arc passes through every state of the
@@ -87,8 +89,89 @@ class ArcWalker {
 
  private:
   std::size_t n_;
-  std::vector<double> edges_;
+  const double* edges_;
 };
+
+// The walks of four neighbouring points to the three arcs, behind and ahead,
+// side by side: each lane adds its own point's edges one after the other, as
+// the one-point walk does, for a fixed number of steps. A walk's sum never
+// falls as it goes (every edge is at least 0 and rounding to nearest keeps
+// order, and a NaN, which stops the walk, stays NaN and counts nowhere), so
+// the steps it takes to reach an arc are one more than the number of its
+// sums that fall short of it, provided the last of them does not.
+class FourWalks {
+ public:
+  static constexpr std::size_t kSteps = 12;
+  static constexpr std::size_t kPad = kSteps + 4;
+
+  // The loop's edges with kPad more on either side, carried round from the
+  // other end: element kPad + m is the edge that starts at point m mod n.
+  explicit FourWalks(std::span<const Vec> loop) : n_(loop.size()), padded_(n_ + 2 * kPad) {
+    double* edges = padded_.data() + kPad;
+    std::size_t k = 0;
+    for (; k + 2 < n_; k += 2) {
+      const __m128d dx = _mm_set_pd(loop[k + 2].x - loop[k + 1].x, loop[k + 1].x - loop[k].x);
+      const __m128d dy = _mm_set_pd(loop[k + 2].y - loop[k + 1].y, loop[k + 1].y - loop[k].y);
+      _mm_storeu_pd(edges + k, _mm_sqrt_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy))));
+    }
+    for (; k + 1 < n_; ++k) edges[k] = distance(loop[k + 1], loop[k]);
+    if (n_ > 0) edges[n_ - 1] = distance(loop[0], loop[n_ - 1]);
+    for (std::size_t m = 0; m < kPad && n_ > 0; ++m) {
+      padded_[kPad - 1 - m] = edges[n_ - 1 - m % n_];
+      padded_[kPad + n_ + m] = edges[m % n_];
+    }
+  }
+
+  // The edge starting at point k, as the one-point walk measures it.
+  const double* edges() const { return padded_.data() + kPad; }
+
+  // How many sums of each walk of points i ... i + 3 fall short of each arc:
+  // [0] behind, [1] ahead, then 0.75, 1.25 and 3 pixels.
+  using Counts = std::int64_t[2][3][4];
+  void count(std::size_t i, Counts& counts) const { countShortSums(edges() + i, counts); }
+
+  // The number of steps a walk takes to an arc, from its short sums; known()
+  // tells whether the fixed steps settle the walk to the longest arc (the
+  // one-point walk takes over where they do not).
+  std::size_t steps(std::int64_t shortSums) const {
+    return std::min(std::size_t(shortSums) + 1, n_ / 2);
+  }
+  bool known(std::int64_t farShortSums) const {
+    return std::size_t(farShortSums) < kSteps || n_ / 2 <= kSteps;
+  }
+
+ private:
+  [[gnu::target_clones("avx2", "default")]] static void countShortSums(const double* at,
+                                                                       Counts& counts);
+
+  std::size_t n_;
+  std::vector<double> padded_;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+void FourWalks::countShortSums(const double* at, Counts& counts) {
+  using Sums = double __attribute__((vector_size(4 * sizeof(double))));
+  using Tally = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+  const Sums zero = Sums{} * 0, near = zero + 0.75, mid = zero + 1.25, far = zero + 3;
+  Sums back = zero, on = zero;
+  Tally tally[2][3] = {};
+  for (std::size_t j = 1; j <= kSteps; ++j) {
+    // Point i + k's walk behind adds the edge that starts at i + k − j, and
+    // ahead the one that starts at i + k + j − 1.
+    back += lanes::load<Sums>(at - j);
+    on += lanes::load<Sums>(at + j - 1);
+    tally[0][0] -= back < near;
+    tally[0][1] -= back < mid;
+    tally[0][2] -= back < far;
+    tally[1][0] -= on < near;
+    tally[1][1] -= on < mid;
+    tally[1][2] -= on < far;
+  }
+  for (std::size_t d = 0; d < 2; ++d)
+    for (std::size_t a = 0; a < 3; ++a) lanes::store(counts[d][a], tally[d][a]);
+}
+#pragma GCC diagnostic pop
 
 // How far either side of a point its score must be the largest: 3 pixels of
 // loop points, at least 2 points. Beyond a full round nothing new is tested.
@@ -104,7 +187,8 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
   std::vector<Corner> corners;
   const std::size_t n = loop.size();
   if (n < 8) return corners;
-  const ArcWalker walk(loop);
+  const FourWalks walks(loop);
+  const ArcWalker walk(n, walks.edges());
 
   // Wide turn over 1.25 ... 3 pixels either side; a corner needs most of it
   // to happen close by (the narrow turn over 0.75 pixel).
@@ -143,8 +227,24 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
                                   : std::numeric_limits<double>::infinity();
   const auto plainlyNarrow = plainlyAbove(surelyNarrow);
   std::vector<double> score(n, 0.0);
+  FourWalks::Counts counts;
   for (std::size_t i = 0; i < n; ++i) {
-    const ArcWalker::Reach back = walk.behindEach(i), on = walk.aheadEach(i);
+    const std::size_t lane = i % 4;
+    if (lane == 0) walks.count(i, counts);
+    ArcWalker::Reach back, on;
+    if (walks.known(counts[0][2][lane])) {
+      back = {(i + n - walks.steps(counts[0][0][lane])) % n,
+              (i + n - walks.steps(counts[0][1][lane])) % n,
+              (i + n - walks.steps(counts[0][2][lane])) % n};
+    } else {
+      back = walk.behindEach(i);
+    }
+    if (walks.known(counts[1][2][lane])) {
+      on = {(i + walks.steps(counts[1][0][lane])) % n, (i + walks.steps(counts[1][1][lane])) % n,
+            (i + walks.steps(counts[1][2][lane])) % n};
+    } else {
+      on = walk.aheadEach(i);
+    }
     const Vec b1 = loop[back.mid], b3 = loop[back.far];
     const Vec a1 = loop[on.mid], a3 = loop[on.far];
     const Vec before = b1 - b3, after = a3 - a1;

@@ -342,6 +342,35 @@ TEST(CurveFitterTest, EqualsTheStraightforwardFitterOnLoopsWithRepeatedPoints) {
   }
 }
 
+// The corner search's walks along the loop, taken a fixed number of edges at a
+// time, against the plain walks: loops whose edges are long, tiny (many steps
+// to an arc) or nothing at all, and loops so short the walks stop halfway round.
+TEST(CurveFitterTest, CornersEqualTheStraightforwardSearch) {
+  for (std::uint32_t seed = 1; seed <= 30; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    const std::size_t points = 8 + random() % (seed % 3 == 0 ? 12 : 200);
+    std::vector<Vec> loop;
+    Vec at{0, 0};
+    double heading = 0;
+    for (std::size_t i = 0; i < points; ++i) {
+      loop.push_back(at);
+      // Runs of steps a thousandth to a whole pixel long, some of no length,
+      // and a sharp turn now and then.
+      const double step = unit(random) < 0.1 ? 0 : std::pow(10.0, -3 * unit(random));
+      heading += unit(random) < 0.15 ? (unit(random) - 0.5) * 4 : (unit(random) - 0.5) * 0.2;
+      at = {at.x + step * std::cos(heading), at.y + step * std::sin(heading)};
+    }
+    for (const double pointSpacing : {0.25, 0.5, 1.0})
+      for (const double cornerAngle : {20.0, 70.0, 120.0}) {
+        const sketchloom::testing::ReferenceCurveFitter reference{0.2, cornerAngle, pointSpacing};
+        EXPECT_EQ(CurveFitter({0.2, cornerAngle, pointSpacing}).detectCorners(loop),
+                  reference.detectCorners(loop))
+            << "seed " << seed << " points " << points << " corner " << cornerAngle;
+      }
+  }
+}
+
 TEST(CurveFitterTest, EqualsTheStraightforwardFitterOnCorpusOutlines) {
   SKETCHLOOM_REQUIRE_CORPUS();
   int loops = 0;
