@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <utility>
@@ -152,6 +153,83 @@ float selectMiddle(std::vector<float>& values) {
   std::nth_element(values.begin(), middle, values.end());
   return *middle;
 }
+
+// Three colour planes from one row on.
+struct RowPlanes {
+  const float* red;
+  const float* green;
+  const float* blue;
+};
+
+// out[x] = 1 when pixel x of `a` is like pixel x of `b`, else 0, for x below
+// n; four at a time where the processor has the lanes, each lane in the
+// scalar order of isNear.
+void nearFlags(const RowPlanes& a, const RowPlanes& b, std::size_t n, std::uint8_t* out) {
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  // The four flags of each lane mask, as bytes in memory order.
+  static constexpr auto kSpread = [] {
+    std::array<std::uint32_t, 16> spread{};
+    for (std::uint32_t m = 0; m < 16; ++m)
+      for (std::uint32_t bit = 0; bit < 4; ++bit)
+        if (m & (1u << bit)) spread[m] |= 1u << (8 * bit);
+    return spread;
+  }();
+  const __m128 limit = _mm_set1_ps(kFlatDistance * kFlatDistance);
+  for (; x + 4 <= n; x += 4) {
+    const __m128 dr = _mm_sub_ps(_mm_loadu_ps(a.red + x), _mm_loadu_ps(b.red + x));
+    const __m128 dg = _mm_sub_ps(_mm_loadu_ps(a.green + x), _mm_loadu_ps(b.green + x));
+    const __m128 db = _mm_sub_ps(_mm_loadu_ps(a.blue + x), _mm_loadu_ps(b.blue + x));
+    const __m128 squared =
+        _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db));
+    const std::uint32_t bytes = kSpread[unsigned(_mm_movemask_ps(_mm_cmplt_ps(squared, limit)))];
+    std::memcpy(out + x, &bytes, 4);  // the table is built for a little-endian processor
+  }
+#endif
+  for (; x < n; ++x)
+    out[x] = isNear({a.red[x], a.green[x], a.blue[x]}, {b.red[x], b.green[x], b.blue[x]});
+}
+
+constexpr std::size_t kCells = 512;
+
+// The coarse cells that flat pixels fall in, kept in the order they were
+// first met (bucket order is total, so a sort makes any order the same).
+class FlatHistogram {
+ public:
+  FlatHistogram() { buckets_.reserve(kCells); }
+
+  void add(std::size_t cell, const Color3& c) {
+    bucket(cell).add(c);
+    ++flatCount_;
+  }
+  // Adds another histogram's sums and counts, cell by cell.
+  void join(const FlatHistogram& other) {
+    for (const ColorBucket& part : other.buckets_) {
+      ColorBucket& into = bucket(part.key);
+      into.sum.r += part.sum.r;
+      into.sum.g += part.sum.g;
+      into.sum.b += part.sum.b;
+      into.count += part.count;
+    }
+    flatCount_ += other.flatCount_;
+  }
+  std::int64_t flatCount() const { return flatCount_; }
+  const std::vector<ColorBucket>& buckets() const { return buckets_; }
+
+ private:
+  ColorBucket& bucket(std::size_t cell) {
+    std::uint16_t& slot = slots_[cell];
+    if (slot == 0) {
+      buckets_.push_back(ColorBucket{std::uint32_t(cell), {}, 0});
+      slot = std::uint16_t(buckets_.size());
+    }
+    return buckets_[slot - 1];
+  }
+
+  std::array<std::uint16_t, kCells> slots_{};  // 1 + the bucket's index; 0: none yet
+  std::vector<ColorBucket> buckets_;
+  std::int64_t flatCount_ = 0;
+};
 
 ForegroundPlane ownAlpha(bool hasRealAlpha) { return ForegroundPlane{{{}, hasRealAlpha}, true}; }
 
@@ -439,106 +517,105 @@ std::optional<std::vector<Color3>> solidForegroundColors(
   if (width <= 0 || height <= 0) return solids;
   const auto w = std::size_t(width);
   const auto h = std::size_t(height);
-  // Whether a pixel is flat depends on it and its neighbours alone, so bands
-  // find them and add them to histograms of their own. The bucket sums are
-  // 64-bit: while every colour added is a whole number (as every colour
-  // decoded from 8-bit channels is), each sum is exact whatever the order and
-  // the bands' histograms simply add up. Otherwise the flat pixels are added
-  // again one after the other, in pixel order.
-  const auto isFlat = [&](std::size_t x, std::size_t y, std::size_t i, const Color3& c) {
-    return (x == 0 || isNear(c, pixelColor(red, green, blue, i - 1))) &&
-           (x + 1 == w || isNear(c, pixelColor(red, green, blue, i + 1))) &&
-           (y == 0 || isNear(c, pixelColor(red, green, blue, i - w))) &&
-           (y + 1 == h || isNear(c, pixelColor(red, green, blue, i + w)));
-  };
-  constexpr std::size_t cells = 512;
-  // Hands every flat pixel of rows [first, last) to visit(colour, its bucket,
-  // whether it differs from the flat pixel before), in pixel order; a run of
-  // one colour reuses its bucket. False when cancelled.
+  // Hands every flat pixel of rows [first, last) to visit(colour, its cell),
+  // in pixel order; a run of one colour reuses its cell. Whether neighbours
+  // are alike is worked out for whole rows first: each pair once (the
+  // distance is the same both ways round), four pairs at a time. False when
+  // cancelled.
   const auto forEachFlat = [&](std::size_t first, std::size_t last, auto&& visit) {
+    // side[x]: pixel x − 1 is like pixel x (1 where there is none), so a
+    // pixel's left and right are side[x] and side[x + 1]; up and down the
+    // same for the rows above and below.
+    std::vector<std::uint8_t> flags(3 * w + 1);
+    std::uint8_t* side = flags.data();
+    std::uint8_t* up = side + w + 1;
+    std::uint8_t* down = up + w;
+    side[0] = 1;
+    side[w] = 1;
+    const auto row = [&](std::size_t y) {
+      return RowPlanes{red.data() + y * w, green.data() + y * w, blue.data() + y * w};
+    };
+    if (first > 0)
+      nearFlags(row(first), row(first - 1), w, up);
+    else
+      std::fill(up, up + w, std::uint8_t(1));
     Color3 lastColor{};
-    std::size_t lastCell = coarseColorKey(lastColor) % cells;
+    std::size_t lastCell = coarseColorKey(lastColor) % kCells;
+    std::size_t poll = (first * w + kPollStride - 1) / kPollStride * kPollStride;
     for (std::size_t y = first; y < last; ++y) {
-      for (std::size_t x = 0, i = y * w; x < w; ++x, ++i) {
-        if (cancel.isCancelledAt(i)) return false;
-        if (!(distances[i] > kFarDistance)) continue;
-        const Color3 c = pixelColor(red, green, blue, i);
-        if (!isFlat(x, y, i, c)) continue;
-        const bool newColor = !(c == lastColor);
-        if (newColor) {
+      for (; poll < (y + 1) * w; poll += kPollStride)
+        if (cancel.isCancelled()) return false;
+      const RowPlanes here = row(y);
+      if (y + 1 < h)
+        nearFlags(here, row(y + 1), w, down);
+      else
+        std::fill(down, down + w, std::uint8_t(1));
+      nearFlags(here, RowPlanes{here.red + 1, here.green + 1, here.blue + 1}, w - 1, side + 1);
+      const float* far = distances.data() + y * w;
+      for (std::size_t x = 0; x < w; ++x) {
+        if (!(far[x] > kFarDistance) || !(side[x] & side[x + 1] & up[x] & down[x])) continue;
+        const Color3 c{here.red[x], here.green[x], here.blue[x]};
+        if (!(c == lastColor)) {
           lastColor = c;
-          lastCell = coarseColorKey(c) % cells;
+          lastCell = coarseColorKey(c) % kCells;
         }
-        visit(c, lastCell, newColor);
+        visit(c, lastCell);
       }
+      std::swap(up, down);
     }
     return true;
   };
-  struct Tally {
-    std::vector<ColorBucket> buckets;
-    std::size_t flatCount = 0;
-    bool whole = true;
-  };
-  const std::vector<RowBand> bands = pool ? pool->bands(std::int64_t(h), std::int64_t(w))
-                                          : std::vector<RowBand>{{0, std::int64_t(h)}};
-  std::vector<Tally> tallies(bands.size());
-  std::atomic<bool> stopped = false;
-  const auto tallyBand = [&](std::size_t b) {
-    // Counted in locals: the bands' tallies sit side by side in memory.
-    std::vector<ColorBucket> local(cells);
-    std::size_t flatCount = 0;
-    bool whole = true;
-    const bool finished = forEachFlat(std::size_t(bands[b].first), std::size_t(bands[b].last),
-                                      [&](const Color3& c, std::size_t cell, bool newColor) {
-                                        if (newColor) whole = whole && isWhole(c);
-                                        local[cell].add(c);
-                                        ++flatCount;
-                                      });
-    if (!finished) {
-      stopped = true;
-      return;
-    }
-    tallies[b] = Tally{std::move(local), flatCount, whole};
-  };
-  if (pool)
-    pool->forEach(bands.size(), tallyBand);
-  else
-    tallyBand(0);
-  if (stopped) return std::nullopt;
-
-  std::vector<ColorBucket> buckets(cells);
-  std::size_t flatCount = 0;
-  const bool whole =
-      w * h < (std::size_t(1) << 29) &&
-      std::all_of(tallies.begin(), tallies.end(), [](const Tally& t) { return t.whole; });
-  if (whole) {
-    for (const Tally& tally : tallies) {
-      flatCount += tally.flatCount;
-      for (std::size_t k = 0; k < cells; ++k) {
-        const ColorBucket& part = tally.buckets[k];
-        if (part.count == 0) continue;
-        ColorBucket& into = buckets[k];
-        into.sum.r += part.sum.r;
-        into.sum.g += part.sum.g;
-        into.sum.b += part.sum.b;
-        into.count += part.count;
-      }
-    }
-  } else {
-    const bool finished = forEachFlat(0, h, [&](const Color3& c, std::size_t cell, bool) {
-      buckets[cell].add(c);
-      ++flatCount;
-    });
+  const std::vector<RowBand> bands = pool && pool->parallel()
+                                         ? pool->bands(std::int64_t(h), std::int64_t(w))
+                                         : std::vector<RowBand>{{0, std::int64_t(h)}};
+  FlatHistogram histogram;
+  if (bands.size() == 1) {
+    // One band counts in pixel order, just as the plain walk does.
+    const bool finished =
+        forEachFlat(0, h, [&](const Color3& c, std::size_t cell) { histogram.add(cell, c); });
     if (!finished) return std::nullopt;
+  } else {
+    // Whether a pixel is flat depends on it and its neighbours alone, so
+    // bands find them and add them to histograms of their own. The bucket
+    // sums are 64-bit: while every colour added is a whole number (as every
+    // colour decoded from 8-bit channels is), each sum is exact whatever the
+    // order and the bands' histograms simply add up. Otherwise the flat
+    // pixels are added again one after the other, in pixel order.
+    struct Tally {
+      FlatHistogram histogram;
+      bool whole = true;
+    };
+    std::vector<Tally> tallies(bands.size());
+    std::atomic<bool> stopped = false;
+    pool->forEach(bands.size(), [&](std::size_t b) {
+      Tally& tally = tallies[b];
+      Color3 lastColor{};
+      const bool finished = forEachFlat(std::size_t(bands[b].first), std::size_t(bands[b].last),
+                                        [&](const Color3& c, std::size_t cell) {
+                                          if (tally.whole && !(c == lastColor)) {
+                                            tally.whole = isWhole(c);
+                                            lastColor = c;
+                                          }
+                                          tally.histogram.add(cell, c);
+                                        });
+      if (!finished) stopped = true;
+    });
+    if (stopped) return std::nullopt;
+    const bool whole =
+        w * h < (std::size_t(1) << 29) &&
+        std::all_of(tallies.begin(), tallies.end(), [](const Tally& t) { return t.whole; });
+    if (whole) {
+      for (const Tally& tally : tallies) histogram.join(tally.histogram);
+    } else {
+      const bool finished =
+          forEachFlat(0, h, [&](const Color3& c, std::size_t cell) { histogram.add(cell, c); });
+      if (!finished) return std::nullopt;
+    }
   }
-  std::vector<ColorBucket> listed;
-  for (std::size_t k = 0; k < cells; ++k) {
-    if (buckets[k].count == 0) continue;
-    buckets[k].key = std::uint32_t(k);
-    listed.push_back(buckets[k]);
-  }
-  std::sort(listed.begin(), listed.end(), bucketOrder);
+  const std::int64_t flatCount = histogram.flatCount();
   if (flatCount == 0) return solids;
+  std::vector<ColorBucket> listed = histogram.buckets();
+  std::sort(listed.begin(), listed.end(), bucketOrder);
 
   const auto minCount =
       std::max<std::int64_t>(4, std::int64_t(std::floor(double(flatCount) * 0.01)));
