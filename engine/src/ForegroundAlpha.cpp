@@ -276,20 +276,107 @@ class MatteCache {
   std::vector<Entry> entries_;
 };
 
+// Unmixes a colour into a blend of the background and one solid colour: the
+// blend factor along the direction that explains the colour best.
+class Unmixing {
+ public:
+  Unmixing(const Color3& background, const std::vector<Color3>& solids) : background_(background) {
+    for (const Color3& s : solids) {
+      const Color3 d{s.r - background.r, s.g - background.g, s.b - background.b};
+      const float lengthSquared = (d.r * d.r + d.g * d.g) + d.b * d.b;
+      if (!(lengthSquared > 1e-6f) || count_ == kMaxSolidColors) continue;
+      dr_[count_] = d.r;
+      dg_[count_] = d.g;
+      db_[count_] = d.b;
+      lengthSquared_[count_] = lengthSquared;
+      ++count_;
+    }
+  }
+
+  float blend(const Color3& c) const {
+    const float pr = c.r - background_.r;
+    const float pg = c.g - background_.g;
+    const float pb = c.b - background_.b;
+    // Every direction's reading first, four at a time where the processor
+    // has the lanes (each lane in the scalar order); then the choice, which
+    // depends on the order of the directions, one after the other.
+    alignas(16) std::array<float, kLanes> readings;
+    alignas(16) std::array<float, kLanes> errors;
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    const __m128 r = _mm_set1_ps(pr);
+    const __m128 g = _mm_set1_ps(pg);
+    const __m128 b = _mm_set1_ps(pb);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (; k < count_; k += 4) {
+      const __m128 dr = _mm_load_ps(&dr_[k]);
+      const __m128 dg = _mm_load_ps(&dg_[k]);
+      const __m128 db = _mm_load_ps(&db_[k]);
+      const __m128 dot =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(r, dr), _mm_mul_ps(g, dg)), _mm_mul_ps(b, db));
+      const __m128 t = _mm_div_ps(dot, _mm_load_ps(&lengthSquared_[k]));
+      // t > 0 ? min(t, 1) : 0; a NaN gives 0 (+0, as the scalar 0.0f).
+      const __m128 tc = _mm_and_ps(_mm_cmpgt_ps(t, zero), _mm_min_ps(t, one));
+      const __m128 er = _mm_sub_ps(r, _mm_mul_ps(tc, dr));
+      const __m128 eg = _mm_sub_ps(g, _mm_mul_ps(tc, dg));
+      const __m128 eb = _mm_sub_ps(b, _mm_mul_ps(tc, db));
+      const __m128 err =
+          _mm_add_ps(_mm_add_ps(_mm_mul_ps(er, er), _mm_mul_ps(eg, eg)), _mm_mul_ps(eb, eb));
+      _mm_store_ps(&readings[k], tc);
+      _mm_store_ps(&errors[k], err);
+    }
+#endif
+    for (; k < count_; ++k) {
+      const float t = ((pr * dr_[k] + pg * dg_[k]) + pb * db_[k]) / lengthSquared_[k];
+      const float tc = t > 0 ? std::min(t, 1.0f) : 0.0f;  // a NaN gives 0
+      const float er = pr - tc * dr_[k];
+      const float eg = pg - tc * dg_[k];
+      const float eb = pb - tc * db_[k];
+      readings[k] = tc;
+      errors[k] = (er * er + eg * eg) + eb * eb;
+    }
+    float bestT = 0;
+    float bestErr = std::numeric_limits<float>::infinity();
+    for (k = 0; k < count_; ++k) {
+      const float tc = readings[k];
+      const float err = errors[k];
+      if (err < bestErr - kMattingTie) {
+        bestT = tc;
+        bestErr = err;
+      } else if (std::abs(err - bestErr) <= kMattingTie) {
+        // Within the tie tolerance the more opaque reading wins.
+        if (tc > bestT) bestErr = err;
+        bestT = std::max(tc, bestT);
+      }
+    }
+    return bestT;
+  }
+
+ private:
+  // Room for every solid colour, in whole groups of four lanes; lanes past
+  // the last direction hold a harmless unit length and are never read.
+  static constexpr std::size_t kLanes = (kMaxSolidColors + 3) / 4 * 4;
+
+  Color3 background_;
+  std::size_t count_ = 0;
+  alignas(16) std::array<float, kLanes> dr_{};
+  alignas(16) std::array<float, kLanes> dg_{};
+  alignas(16) std::array<float, kLanes> db_{};
+  alignas(16) std::array<float, kLanes> lengthSquared_ = filled(1.0f);
+
+  static constexpr std::array<float, kLanes> filled(float v) {
+    std::array<float, kLanes> a{};
+    a.fill(v);
+    return a;
+  }
+};
+
 // Unmixes each pixel into a blend of the background and one solid colour and
 // writes 255 × the blend factor over the distance plane.
 bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vector<Color3>& solids,
            std::vector<float>& plane, const CancelToken& cancel, WorkerPool* pool) {
-  struct Direction {
-    Color3 d;
-    float lengthSquared;
-  };
-  std::vector<Direction> directions;
-  for (const Color3& s : solids) {
-    const Color3 d{s.r - background.r, s.g - background.g, s.b - background.b};
-    const float lengthSquared = (d.r * d.r + d.g * d.g) + d.b * d.b;
-    if (lengthSquared > 1e-6f) directions.push_back({d, lengthSquared});
-  }
+  const Unmixing unmixing(background, solids);
   const auto red = bitmap.red();
   const auto green = bitmap.green();
   const auto blue = bitmap.blue();
@@ -315,28 +402,7 @@ bool matte(const ImageBitmap& bitmap, const Color3& background, const std::vecto
           plane[i] = lastAlpha;
           continue;
         }
-        const float pr = c.r - background.r;
-        const float pg = c.g - background.g;
-        const float pb = c.b - background.b;
-        float bestT = 0;
-        float bestErr = std::numeric_limits<float>::infinity();
-        for (const Direction& dir : directions) {
-          const Color3& d = dir.d;
-          const float t = ((pr * d.r + pg * d.g) + pb * d.b) / dir.lengthSquared;
-          const float tc = t > 0 ? std::min(t, 1.0f) : 0.0f;  // a NaN gives 0
-          const float er = pr - tc * d.r;
-          const float eg = pg - tc * d.g;
-          const float eb = pb - tc * d.b;
-          const float err = (er * er + eg * eg) + eb * eb;
-          if (err < bestErr - kMattingTie) {
-            bestT = tc;
-            bestErr = err;
-          } else if (std::abs(err - bestErr) <= kMattingTie) {
-            // Within the tie tolerance the more opaque reading wins.
-            if (tc > bestT) bestErr = err;
-            bestT = std::max(tc, bestT);
-          }
-        }
+        const float bestT = unmixing.blend(c);
         lastColor = c;
         lastAlpha = 255.0f * bestT;
         known.hold(c, lastAlpha);
