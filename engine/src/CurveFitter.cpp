@@ -49,6 +49,31 @@ template <class V>
   return q;
 }
 
+// A stretch's points, or the fitted curve's points at their parameters, with
+// their x and y apart (element i for the stretch's point i), so that the
+// values of neighbouring points load and store side by side as they are.
+struct Columns {
+  double* x;
+  double* y;
+
+  Vec operator[](std::size_t i) const { return {x[i], y[i]}; }
+  void set(std::size_t i, Vec v) const {
+    x[i] = v.x;
+    y[i] = v.y;
+  }
+};
+
+template <class V>
+[[gnu::always_inline]] inline LanePoint<V> load(Columns p, std::size_t i) {
+  return {lanes::load<V>(p.x + i), lanes::load<V>(p.y + i)};
+}
+
+template <class V>
+[[gnu::always_inline]] inline void store(Columns p, std::size_t i, const LanePoint<V>& q) {
+  lanes::store(p.x + i, q.x);
+  lanes::store(p.y + i, q.y);
+}
+
 // pointOnCurve for several parameters.
 template <class V>
 [[gnu::always_inline]] inline LanePoint<V> pointsOnCurve(const CubicBezier& c, V t) {
@@ -86,8 +111,8 @@ struct Sums {
 // Adds the terms of points i, i + 1, ... (as many as V has lanes) whose
 // parameters start at u.
 template <class V>
-[[gnu::always_inline]] inline void addTerms(std::span<const Vec> p, std::size_t i, const double* u,
-                                            Vec m, Vec n, Vec t1, Vec t2, Sums& s) {
+[[gnu::always_inline]] inline void addTerms(Columns p, std::size_t i, const double* u, Vec m, Vec n,
+                                            Vec t1, Vec t2, Sums& s) {
   const V t = lanes::load<V>(u), mt = 1 - t;
   const V b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
   const V a1x = t1.x * b1, a1y = t1.y * b1, a2x = t2.x * b2, a2y = t2.y * b2;
@@ -108,38 +133,36 @@ template <class V>
 }
 
 // The curve's points at the parameters of points l, l + 1, ... into onCurve
-// (from element l - first) and their squared distances from the points, each
-// handed to `consider` in order.
+// and their squared distances from the points, each handed to `consider` in
+// order.
 template <class V, class Consider>
-[[gnu::always_inline]] inline void measureErrors(std::span<const Vec> p, std::size_t first,
-                                                 std::size_t l, const double* u,
-                                                 const CubicBezier& curve, Vec* onCurve,
+[[gnu::always_inline]] inline void measureErrors(Columns p, std::size_t l, const double* u,
+                                                 const CubicBezier& curve, Columns onCurve,
                                                  Consider& consider) {
   const LanePoint<V> q = pointsOnCurve(curve, lanes::load<V>(u));
-  for (std::size_t k = 0; k < kLanes<V>; ++k) onCurve[l + k - first] = {q.x[k], q.y[k]};
+  store(onCurve, l, q);
   const LanePoint<V> at = load<V>(p, l);
   const V dx = q.x - at.x, dy = q.y - at.y;
   const V error = dx * dx + dy * dy;
   for (std::size_t k = 0; k < kLanes<V>; ++k) consider(error[k], l + k);
 }
 
-// The least-squares cubic with the given end tangents for the parameters `u`,
-// and its worst interior point (the later one on ties). Leaves the curve's
-// point at each interior parameter in onCurve (element i for point first + i),
-// for the Newton step that may follow. Four points at a time where the
-// processor has the registers for them.
-[[gnu::target_clones("avx2", "default")]] Evaluation evaluate(std::span<const Vec> p,
-                                                              std::size_t first, std::size_t last,
-                                                              const double* u, Vec t1, Vec t2,
-                                                              Vec* onCurve) {
-  const Vec m = p[first], n = p[last];
+// The least-squares cubic from m to n with the given end tangents for the
+// parameters `u` of the points p[0 ... last] (p[0] is m, p[last] is n), and
+// its worst interior point (the later one on ties). Leaves the curve's point
+// at each interior parameter in onCurve, for the Newton step that may
+// follow. Four points at a time where the processor has the registers for
+// them.
+[[gnu::target_clones("avx2", "default")]] Evaluation evaluate(Vec m, Vec n, Columns p,
+                                                              std::size_t last, const double* u,
+                                                              Vec t1, Vec t2, Columns onCurve) {
   const double chord = distance(n, m);
   Sums s;
-  std::size_t i = first;
-  for (; i + 3 <= last; i += 4) addTerms<Lanes4>(p, i, u + (i - first), m, n, t1, t2, s);
-  for (; i < last; i += 2) addTerms<Lanes>(p, i, u + (i - first), m, n, t1, t2, s);
+  std::size_t i = 0;
+  for (; i + 3 <= last; i += 4) addTerms<Lanes4>(p, i, u + i, m, n, t1, t2, s);
+  for (; i < last; i += 2) addTerms<Lanes>(p, i, u + i, m, n, t1, t2, s);
   for (; i <= last; ++i) {
-    const double t = u[i - first], mt = 1 - t;
+    const double t = u[i], mt = 1 - t;
     const double b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
     const Vec a1 = t1 * b1, a2 = t2 * b2;
     s.c11 += dot(a1, a1);
@@ -161,14 +184,14 @@ template <class V, class Consider>
 
   Evaluation e;
   e.curve = {m, m + t1 * alpha1, n + t2 * alpha2, n};
-  e.worst = first + 1;
+  e.worst = 1;
   const auto consider = [&](double error, std::size_t l) {
     if (error >= e.maxError) {
       e.maxError = error;
       e.worst = l;
     }
   };
-  std::size_t l = first + 1;
+  std::size_t l = 1;
   // Four at a time, every lane keeps the largest error of its points and the
   // last of them that has it; the largest of the lanes', on a tie the latest
   // point, is the one the point after point search keeps.
@@ -177,8 +200,8 @@ template <class V, class Consider>
     Lanes4 laneError = Lanes4{} - 1;
     Indices4 laneAt = Indices4{} + std::int64_t(e.worst);
     for (; l + 3 < last; l += 4) {
-      const LanePoint<Lanes4> q = pointsOnCurve(e.curve, lanes::load<Lanes4>(u + (l - first)));
-      for (std::size_t k = 0; k < 4; ++k) onCurve[l + k - first] = {q.x[k], q.y[k]};
+      const LanePoint<Lanes4> q = pointsOnCurve(e.curve, lanes::load<Lanes4>(u + l));
+      store(onCurve, l, q);
       const LanePoint<Lanes4> at = load<Lanes4>(p, l);
       const Lanes4 dx = q.x - at.x, dy = q.y - at.y;
       const Lanes4 error = dx * dx + dy * dy;
@@ -194,11 +217,10 @@ template <class V, class Consider>
         e.worst = std::size_t(laneAt[k]);
       }
   }
-  for (; l + 1 < last; l += 2)
-    measureErrors<Lanes>(p, first, l, u + (l - first), e.curve, onCurve, consider);
+  for (; l + 1 < last; l += 2) measureErrors<Lanes>(p, l, u + l, e.curve, onCurve, consider);
   for (; l < last; ++l) {
-    const Vec q = pointOnCurve(e.curve, u[l - first]);
-    onCurve[l - first] = q;
+    const Vec q = pointOnCurve(e.curve, u[l]);
+    onCurve.set(l, q);
     const Vec d = q - p[l];
     consider(dot(d, d), l);
   }
@@ -235,40 +257,43 @@ void edgeLengthsInto(std::span<const Vec> points, std::size_t first, std::size_t
 }
 
 // Each point's share of the stretch's length from the lengths of its edges
-// (element k for point first + k, as edgeLengthsInto gives them).
-void chordLengthsInto(const double* edges, std::size_t count, std::vector<double>& u) {
-  u.assign(count, 0.0);
+// (element k for point first + k, as edgeLengthsInto gives them), into u[0]
+// ... u[count - 1].
+void chordLengthsInto(const double* edges, std::size_t count, double* u) {
+  u[0] = 0;
   for (std::size_t k = 1; k < count; ++k) u[k] = u[k - 1] + edges[k];
-  const double total = u.back();
+  const double total = u[count - 1];
   const std::size_t steps = count - 1;
   if (total == 0) {
     for (std::size_t k = 1; k < count; ++k) u[k] = double(k) / double(steps);
     return;
   }
   std::size_t k = 1;
-  for (; k + 1 < count; k += 2)
-    lanes::store(u.data() + k, lanes::load<Lanes>(u.data() + k) / total);
+  for (; k + 1 < count; k += 2) lanes::store(u + k, lanes::load<Lanes>(u + k) / total);
   for (; k < count; ++k) u[k] = u[k] / total;
 }
 
-void chordLengthsInto(std::span<const Vec> points, std::size_t first, std::size_t last,
-                      std::vector<double>& u) {
-  std::vector<double> edges;
-  edgeLengthsInto(points, first, last, edges);
-  chordLengthsInto(edges.data(), edges.size(), u);
+// The x and y of points first ... last apart, into `into` (which it sizes).
+Columns columnsOf(std::span<const Vec> points, std::size_t first, std::size_t last,
+                  std::vector<double>& into) {
+  const std::size_t count = last - first + 1;
+  into.resize(2 * count);
+  const Columns c{into.data(), into.data() + count};
+  for (std::size_t k = 0; k < count; ++k) c.set(k, points[first + k]);
+  return c;
 }
 
 // The Newton step of the parameters u[i], u[i + 1], ..., in place; q holds
 // the curve's points at them.
 template <class V>
-[[gnu::always_inline]] inline void newtonStep(std::span<const Vec> points, std::size_t first,
-                                              double* u, std::size_t i, LanePoint<V> q, Vec d10,
-                                              Vec d21, Vec d32, Vec e0, Vec e1) {
+[[gnu::always_inline]] inline void newtonStep(Columns points, double* u, std::size_t i,
+                                              LanePoint<V> q, Vec d10, Vec d21, Vec d32, Vec e0,
+                                              Vec e1) {
   const V t = lanes::load<V>(u + i), mt = 1 - t;
   const V q1x = (d10.x * (mt * mt) + d21.x * (2 * t * mt) + d32.x * (t * t)) * 3;
   const V q1y = (d10.y * (mt * mt) + d21.y * (2 * t * mt) + d32.y * (t * t)) * 3;
   const V q2x = (e0.x * mt + e1.x * t) * 6, q2y = (e0.y * mt + e1.y * t) * 6;
-  const LanePoint<V> at = load<V>(points, first + i);
+  const LanePoint<V> at = load<V>(points, i);
   const V dx = q.x - at.x, dy = q.y - at.y;
   const V den = (dx * q2x + dy * q2y) + (q1x * q1x + q1y * q1y);
   const V next = t - (dx * q1x + dy * q1y) / den;
@@ -280,14 +305,13 @@ template <class V>
 }
 
 // One Newton-Raphson step for every parameter, in place: each depends only on
-// its own point and the curve. The points evaluate found for the interior
-// parameters (onCurve, when given) are the ones pointOnCurve gives again; the
-// two ends are worked out here.
-[[gnu::target_clones("avx2", "default")]] void reparameterizeInPlace(std::span<const Vec> points,
-                                                                     std::size_t first,
+// its own point (element i of `points`) and the curve. The points evaluate
+// found for the interior parameters (onCurve, when given) are the ones
+// pointOnCurve gives again; the two ends are worked out here.
+[[gnu::target_clones("avx2", "default")]] void reparameterizeInPlace(Columns points,
                                                                      std::span<double> u,
                                                                      const CubicBezier& c,
-                                                                     const Vec* onCurve) {
+                                                                     const Columns* onCurve) {
   const auto known = [&](std::size_t i) { return onCurve && i >= 1 && i + 1 < u.size(); };
   // The curve's difference vectors do not depend on t; each is the same
   // expression, in the same order, as when it was written out per point.
@@ -295,30 +319,23 @@ template <class V>
   const Vec e0 = c.p2 - c.p1 * 2 + c.p0, e1 = c.p3 - c.p2 * 2 + c.p1;
   std::size_t i = 0;
   for (; i + 3 < u.size(); i += 4) {
-    LanePoint<Lanes4> q;
-    if (known(i) && known(i + 3)) {
-      for (std::size_t k = 0; k < 4; ++k) {
-        q.x[k] = onCurve[i + k].x;
-        q.y[k] = onCurve[i + k].y;
-      }
-    } else {
-      q = pointsOnCurve(c, lanes::load<Lanes4>(u.data() + i));
-    }
-    newtonStep(points, first, u.data(), i, q, d10, d21, d32, e0, e1);
+    const LanePoint<Lanes4> q = known(i) && known(i + 3)
+                                    ? load<Lanes4>(*onCurve, i)
+                                    : pointsOnCurve(c, lanes::load<Lanes4>(u.data() + i));
+    newtonStep(points, u.data(), i, q, d10, d21, d32, e0, e1);
   }
   for (; i + 1 < u.size(); i += 2) {
     const LanePoint<Lanes> q = known(i) && known(i + 1)
-                                   ? LanePoint<Lanes>{Lanes{onCurve[i].x, onCurve[i + 1].x},
-                                                      Lanes{onCurve[i].y, onCurve[i + 1].y}}
+                                   ? load<Lanes>(*onCurve, i)
                                    : pointsOnCurve(c, lanes::load<Lanes>(u.data() + i));
-    newtonStep(points, first, u.data(), i, q, d10, d21, d32, e0, e1);
+    newtonStep(points, u.data(), i, q, d10, d21, d32, e0, e1);
   }
   for (; i < u.size(); ++i) {
     const double t = u[i], mt = 1 - t;
-    const Vec q = known(i) ? onCurve[i] : pointOnCurve(c, t);
+    const Vec q = known(i) ? (*onCurve)[i] : pointOnCurve(c, t);
     const Vec q1 = (d10 * (mt * mt) + d21 * (2 * t * mt) + d32 * (t * t)) * 3;
     const Vec q2 = (e0 * mt + e1 * t) * 6;
-    const Vec d = q - points[first + i];
+    const Vec d = q - points[i];
     const double den = dot(d, q2) + dot(q1, q1);
     if (den == 0) continue;
     const double next = t - dot(d, q1) / den;
@@ -330,8 +347,9 @@ template <class V>
 
 std::vector<double> CurveFitter::chordLengthParameters(std::span<const Vec> points,
                                                        std::size_t first, std::size_t last) {
-  std::vector<double> u;
-  chordLengthsInto(points, first, last, u);
+  std::vector<double> edges, u(last - first + 1);
+  edgeLengthsInto(points, first, last, edges);
+  chordLengthsInto(edges.data(), edges.size(), u.data());
   return u;
 }
 
@@ -339,7 +357,9 @@ std::vector<double> CurveFitter::reparameterize(std::span<const Vec> points, std
                                                 std::span<const double> parameters,
                                                 const CubicBezier& c) {
   std::vector<double> u(parameters.begin(), parameters.end());
-  reparameterizeInPlace(points, first, u, c, nullptr);
+  if (u.empty()) return u;
+  std::vector<double> columns;
+  reparameterizeInPlace(columnsOf(points, first, first + u.size() - 1, columns), u, c, nullptr);
   return u;
 }
 
@@ -357,8 +377,14 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
     Vec t1, t2;
   };
   std::vector<Stretch> pending{{first, last, tangent1, tangent2}};
-  std::vector<double> u;     // the stretch's parameters, reused from stretch to stretch
-  std::vector<Vec> onCurve;  // the fitted curve's points at them
+  // The points apart in x and y, the stretch's parameters and the fitted
+  // curve's points at them, all reused from stretch to stretch.
+  std::vector<double> work;
+  const Columns all = columnsOf(points, first, last, work);
+  const std::size_t count = last - first + 1;
+  std::vector<double> scratch(3 * count);
+  double* const u = scratch.data();
+  const Columns onCurve{scratch.data() + count, scratch.data() + 2 * count};
   // Every stretch's chord lengths add the same edges, each measured once.
   std::vector<double> edges;
   edgeLengthsInto(points, first, last, edges);
@@ -378,15 +404,17 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
       continue;
     }
 
-    chordLengthsInto(edges.data() + (s.first - first), s.last - s.first + 1, u);
-    onCurve.resize(u.size());
-    Evaluation e = evaluate(points, s.first, s.last, u.data(), s.t1, s.t2, onCurve.data());
+    const std::size_t offset = s.first - first, span = s.last - s.first;
+    const Columns p{all.x + offset, all.y + offset};
+    const std::span<double> parameters(u, span + 1);
+    chordLengthsInto(edges.data() + offset, span + 1, u);
+    Evaluation e = evaluate(m, n, p, span, u, s.t1, s.t2, onCurve);
     bool accepted = e.maxError < allowed;
     if (!accepted && e.maxError < 4 * allowed) {
       for (int round = 0; round < 20 && !accepted; ++round) {
         if (cancel.isCancelled()) return false;
-        reparameterizeInPlace(points, s.first, u, e.curve, onCurve.data());
-        e = evaluate(points, s.first, s.last, u.data(), s.t1, s.t2, onCurve.data());
+        reparameterizeInPlace(p, parameters, e.curve, &onCurve);
+        e = evaluate(m, n, p, span, u, s.t1, s.t2, onCurve);
         accepted = e.maxError < allowed;
       }
     }
@@ -395,7 +423,7 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
       continue;
     }
 
-    const std::size_t h = e.worst;
+    const std::size_t h = s.first + e.worst;
     const std::size_t k = std::min({h - s.first, reach, s.last - h});
     const Vec centre = unit(points[h - k] - points[h + k]);
     pending.push_back({h, s.last, -centre, s.t2});
