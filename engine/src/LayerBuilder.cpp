@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -56,6 +57,14 @@ constexpr std::size_t kTrimPixels = std::size_t(1) << 22;
 // A colour's pixels counted for its alpha histogram in one piece of work.
 constexpr std::size_t kHistogramRun = std::size_t(1) << 16;
 
+// Values compared side by side when finding the largest alpha.
+constexpr std::size_t kLanes = 4;  // one SSE register: wider vectors spill without AVX
+using Lanes = float __attribute__((vector_size(kLanes * sizeof(float))));
+using LaneMask = std::int32_t __attribute__((vector_size(kLanes * sizeof(std::int32_t))));
+
+// Cancellation is polled at pixel indices that are multiples of this.
+constexpr std::size_t kPollStride = 4096;
+
 // Loop points fitted in one piece of work on one thread.
 constexpr std::size_t kFitPoints = 4096;
 
@@ -76,6 +85,19 @@ struct ColorExtent {
     if (x < x0) x0 = x;
     if (x >= x1) x1 = x + 1;
     ++count;
+  }
+
+  // Adds `count` pixels of one row, the first at index i and column x, the
+  // last at index i + (xLast − x), the largest alpha among them `alpha`: the
+  // same extent as adding them one by one, since only its ends, count and
+  // largest alpha (all above 0, so no signed zero or NaN to order) change.
+  void addRun(std::size_t i, int x, int xLast, std::size_t count, float alpha) {
+    if (alpha > maxAlpha) maxAlpha = alpha;
+    if (i < lo) lo = i;
+    hi = i + std::size_t(xLast - x) + 1;
+    if (x < x0) x0 = x;
+    if (xLast >= x1) x1 = xLast + 1;
+    this->count += count;
   }
 
   // Takes in the pixels of `later`, all of which come after this one's.
@@ -318,6 +340,7 @@ class Builder {
     const std::span<const float> alpha = alpha_;
     if (alpha.empty()) return 0;
     const std::vector<RowBand> bands = imageBands();
+    if (bands.size() == 1) return largestOf(alpha);
     std::vector<float> largest(bands.size(), 0.0f);
     std::atomic<bool> unordered = false;
     pool_.forEach(bands.size(), [&](std::size_t b) {
@@ -337,6 +360,41 @@ class Builder {
     if (unordered) return *std::max_element(alpha.begin(), alpha.end());
     float m = largest[0];
     for (const float v : largest) m = m < v ? v : m;
+    return m;
+  }
+
+  // std::max_element's answer, eight values side by side: without NaNs the
+  // largest is one value whatever the order it is found in, except among
+  // zeros of both signs, where the first one counts; those, and NaNs, take
+  // the plain pass.
+  static float largestOf(std::span<const float> alpha) {
+    const std::size_t n = alpha.size();
+    const float* const p = alpha.data();
+    float m = p[0];
+    bool unordered = false;
+    std::size_t i = 0;
+    if (n >= kLanes) {
+      // Selections spelt as masks: the plain instruction set has no blend.
+      Lanes lanes;
+      LaneMask nan{};
+      std::memcpy(&lanes, p, sizeof lanes);
+      for (i = kLanes; i + kLanes <= n; i += kLanes) {
+        Lanes v;
+        std::memcpy(&v, p + i, sizeof v);
+        const LaneMask larger = lanes < v;
+        lanes = Lanes((LaneMask(v) & larger) | (LaneMask(lanes) & ~larger));
+        nan |= v != v;
+      }
+      for (std::size_t l = 0; l < kLanes; ++l) {
+        m = m < lanes[l] ? lanes[l] : m;
+        unordered |= nan[l] != 0 || lanes[l] != lanes[l];
+      }
+    }
+    for (; i < n; ++i) {
+      m = m < p[i] ? p[i] : m;
+      unordered |= p[i] != p[i];
+    }
+    if (unordered || m == 0) return *std::max_element(alpha.begin(), alpha.end());
     return m;
   }
 
@@ -426,70 +484,109 @@ class Builder {
   bool assignAndGroup() {
     const std::size_t n = bitmap_.pixelCount();
     const std::size_t w = std::size_t(width_);
-    const std::span<const float> alpha = alpha_;
-    const std::span<const float> red = bitmap_.red(), green = bitmap_.green(),
-                                 blue = bitmap_.blue();
+    const std::size_t colors = palette_.size();
     PlaneBuffer assignment = PlaneBuffer::of<Index>(n);
-    Index* nearest = assignment.as<Index>();
+    Index* const nearest = assignment.as<Index>();
     const std::vector<RowBand> bands = imageBands();
-    std::vector<std::vector<ColorExtent>> parts(bands.size());
+    // Each band's extents of every colour, band after band.
+    std::vector<ColorExtent> parts(bands.size() * colors, ColorExtent{0, n, n});
     std::atomic<bool> stopped = false;
-    pool_.forEach(bands.size(), [&](std::size_t b) {
-      parts[b].assign(palette_.size(), ColorExtent{0, n, n});
-      // Plain locals: the byte stores below may alias anything reached
-      // through a reference, which would have it loaded again every pixel.
-      ColorExtent* const extents = parts[b].data();
-      const float* const a = alpha.data();
-      const float* const r = red.data();
-      const float* const g = green.data();
-      const float* const bl = blue.data();
-      Index* const out = nearest;
-      const CancelToken& cancel = cancel_;
-      // Neighbouring pixels are often the same colour: the answer for the
-      // previous pixel stands for a pixel equal to it.
-      Color3 previous{NAN, NAN, NAN};
-      std::uint32_t previousBest = 0;
-      NearestColorCache cache(palette_, std::size_t(bands[b].last - bands[b].first) * w);
-      for (std::int64_t y = bands[b].first; y < bands[b].last; ++y) {
-        for (std::size_t x = 0, i = std::size_t(y) * w; x < w; ++x, ++i) {
-          if (cancel.isCancelledAt(i)) {
-            stopped = true;
-            return;
-          }
-          const float value = a[i];
-          if (!(value > 0)) continue;
-          const Color3 pixel{r[i], g[i], bl[i]};
-          std::uint32_t best = previousBest;
-          if (!(pixel.r == previous.r && pixel.g == previous.g && pixel.b == previous.b)) {
-            best = cache.nearest(pixel);
-            previous = pixel;
-            previousBest = best;
-          }
-          out[i] = Index(best);
-          extents[best].add(i, int(x), value);
-        }
-      }
-    });
+    const auto assignBand = [&](std::size_t b) {
+      if (!assignRows(bands[b], nearest, parts.data() + b * colors)) stopped = true;
+    };
+    // One band, as on the caller's thread, is called directly.
+    if (bands.size() == 1)
+      assignBand(0);
+    else
+      pool_.forEach(bands.size(), assignBand);
     if (stopped) return false;
     // Each band's share of each group starts after the earlier bands' share.
-    std::vector<std::vector<std::size_t>> next(bands.size(),
-                                               std::vector<std::size_t>(palette_.size()));
+    std::vector<std::size_t> next(bands.size() * colors);
     std::size_t total = 0;
-    for (std::size_t c = 0; c < palette_.size(); ++c) {
+    for (std::size_t c = 0; c < colors; ++c) {
       for (std::size_t b = 0; b < bands.size(); ++b) {
-        next[b][c] = total;
-        total += parts[b][c].count;
-        extents_[c].join(parts[b][c]);
+        const ColorExtent& part = parts[b * colors + c];
+        next[b * colors + c] = total;
+        total += part.count;
+        extents_[c].join(part);
       }
     }
     pixels_ = PlaneBuffer::of<std::uint32_t>(total);
-    std::uint32_t* out = pixels_.as<std::uint32_t>();
-    pool_.forEach(bands.size(), [&](std::size_t b) {
-      std::vector<std::size_t>& at = next[b];
+    std::uint32_t* const out = pixels_.as<std::uint32_t>();
+    const float* const alpha = alpha_.data();
+    const auto groupBand = [&](std::size_t b) {
+      std::size_t* const at = next.data() + b * colors;
       const std::size_t last = std::size_t(bands[b].last) * w;
       for (std::size_t i = std::size_t(bands[b].first) * w; i < last; ++i)
         if (alpha[i] > 0) out[at[nearest[i]]++] = std::uint32_t(i);
-    });
+    };
+    if (bands.size() == 1)
+      groupBand(0);
+    else
+      pool_.forEach(bands.size(), groupBand);
+    return true;
+  }
+
+  // Assigns the subject pixels of a band of rows to their nearest palette
+  // colours and adds them to the band's `extents`; false when cancelled.
+  template <class Index>
+  bool assignRows(const RowBand& band, Index* const out, ColorExtent* const extents) {
+    // Plain locals: the byte stores below may alias anything reached
+    // through a reference, which would have it loaded again every pixel.
+    const float* const a = alpha_.data();
+    const float* const r = bitmap_.red().data();
+    const float* const g = bitmap_.green().data();
+    const float* const bl = bitmap_.blue().data();
+    const std::size_t w = std::size_t(width_);
+    const CancelToken& cancel = cancel_;
+    // Neighbouring pixels are often the same colour: the answer for the
+    // previous pixel stands for a pixel equal to it.
+    Color3 previous{NAN, NAN, NAN};
+    std::uint32_t previousBest = 0;
+    NearestColorCache cache(palette_, std::size_t(band.last - band.first) * w);
+    for (std::int64_t y = band.first; y < band.last; ++y) {
+      const std::size_t rowStart = std::size_t(y) * w;
+      // The row's pixels of one colour, gaps allowed, go into its extent at
+      // once.
+      std::uint32_t runColor = 0;
+      int runFirst = -1, runLast = 0;
+      std::size_t runCount = 0;
+      float runMax = 0;
+      for (std::size_t x = 0; x < w;) {
+        // Cancellation is polled at every pixel index that is a multiple of
+        // kPollStride, before that pixel; the pixels up to the next such
+        // index need no test.
+        if (cancel.isCancelledAt(rowStart + x)) return false;
+        const std::size_t stop =
+            std::min(w, x + kPollStride - ((rowStart + x) & (kPollStride - 1)));
+        for (; x < stop; ++x) {
+          const std::size_t i = rowStart + x;
+          const float value = a[i];
+          if (!(value > 0)) continue;
+          const Color3 pixel{r[i], g[i], bl[i]};
+          if (!(pixel.r == previous.r && pixel.g == previous.g && pixel.b == previous.b)) {
+            previousBest = cache.nearest(pixel);
+            previous = pixel;
+          }
+          out[i] = Index(previousBest);
+          if (previousBest != runColor || runFirst < 0) {
+            if (runFirst >= 0)
+              extents[runColor].addRun(rowStart + std::size_t(runFirst), runFirst, runLast,
+                                       runCount, runMax);
+            runColor = previousBest;
+            runFirst = int(x);
+            runCount = 0;
+            runMax = value;
+          }
+          runLast = int(x);
+          ++runCount;
+          runMax = value > runMax ? value : runMax;
+        }
+      }
+      if (runFirst >= 0)
+        extents[runColor].addRun(rowStart + std::size_t(runFirst), runFirst, runLast, runCount,
+                                 runMax);
+    }
     return true;
   }
 

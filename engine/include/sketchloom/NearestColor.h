@@ -49,6 +49,8 @@ class NearestColorSearch {
 
   explicit NearestColorSearch(std::span<const Color3> palette) : palette_(palette) {
     finite_ = std::all_of(palette.begin(), palette.end(), isFinite);
+    // Only palettes of a block or more are searched in blocks.
+    if (!finite_ || palette.size() < kBlock) return;
     blocks_ = (palette.size() + kBlock - 1) / kBlock;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     r_.assign(blocks_ * kBlock, nan);
@@ -62,7 +64,7 @@ class NearestColorSearch {
   }
 
   std::uint32_t nearest(const Color3& c) const {
-    if (!finite_ || !isFinite(c) || palette_.size() < 8) return nearestColor(palette_, c);
+    if (blocks_ == 0 || !isFinite(c)) return nearestColor(palette_, c);
     return nearestInBlocks(r_.data(), g_.data(), b_.data(), blocks_, c);
   }
 
