@@ -66,24 +66,33 @@ ExactOutcome countExactColors(const Planes& planes, float cut, std::size_t first
   // Runs of one colour keep its key: the rounding is the costly part.
   Color3 previous{NAN, NAN, NAN};
   std::uint32_t previousKey = 0;
-  for (std::size_t i = first; i < last; ++i) {
+  const float* const alpha = planes.alpha.data();
+  const float* const red = planes.red.data();
+  const float* const green = planes.green.data();
+  const float* const blue = planes.blue.data();
+  for (std::size_t i = first; i < last;) {
+    // Polled at every index that is a multiple of kPollStride, before it;
+    // the indices up to the next one need no test.
     if (cancel.isCancelledAt(i)) return ExactOutcome::cancelled;
-    if (!(planes.alpha[i] >= cut)) continue;
-    const Color3 c = planes.color(i);
-    if (!(c.r == previous.r && c.g == previous.g && c.b == previous.b)) {
-      previous = c;
-      previousKey = exactColorKey(c);
-      if (leastExponent) {
-        // A channel below 0 or not finite is never joined.
-        for (const float v : {c.r, c.g, c.b})
-          if (!(v >= 0 && v < std::numeric_limits<float>::infinity()))
-            *leastExponent = std::numeric_limits<int>::min() / 2;
-          else if (v != 0)
-            *leastExponent = std::min(*leastExponent, std::ilogb(v));
+    const std::size_t stop = std::min(last, i + kPollStride - (i & (kPollStride - 1)));
+    for (; i < stop; ++i) {
+      if (!(alpha[i] >= cut)) continue;
+      const Color3 c{red[i], green[i], blue[i]};
+      if (!(c.r == previous.r && c.g == previous.g && c.b == previous.b)) {
+        previous = c;
+        previousKey = exactColorKey(c);
+        if (leastExponent) {
+          // A channel below 0 or not finite is never joined.
+          for (const float v : {c.r, c.g, c.b})
+            if (!(v >= 0 && v < std::numeric_limits<float>::infinity()))
+              *leastExponent = std::numeric_limits<int>::min() / 2;
+            else if (v != 0)
+              *leastExponent = std::min(*leastExponent, std::ilogb(v));
+        }
       }
+      histogram.add(previousKey, c);
+      if (histogram.size() > kMaxExactColors) return ExactOutcome::tooManyColors;
     }
-    histogram.add(previousKey, c);
-    if (histogram.size() > kMaxExactColors) return ExactOutcome::tooManyColors;
   }
   return ExactOutcome::found;
 }
@@ -174,6 +183,9 @@ std::optional<std::vector<Color3>> sampleRuns(const Planes& planes, float cut, s
   const std::span<const float> alpha = planes.alpha;
   if (runs.size() <= 1) {
     std::vector<Color3> samples;
+    // How many there will be, when the count of qualifying pixels is known.
+    if (qualifying.size() == 1 && qualifying[0] > 0)
+      samples.reserve((qualifying[0] - 1) / stride + 1);
     std::size_t skip = 0;  // qualifying pixels still to pass over before the next sample
     for (std::size_t i = 0; i < alpha.size(); ++i) {
       if (cancel.isCancelledAt(i)) return std::nullopt;

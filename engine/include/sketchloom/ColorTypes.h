@@ -135,7 +135,9 @@ class ColorHistogram {
 
  private:
   ColorBucket& bucket(std::uint32_t key) {
-    return kind_ == ColorKeyKind::coarse ? buckets_[key % kCoarseCells] : exactBucket(key);
+    if (kind_ == ColorKeyKind::coarse) return buckets_[key % kCoarseCells];
+    // Flat areas ask for the key just asked for: no call for those.
+    return key == lastKey_ ? buckets_[lastIndex_] : exactBucket(key);
   }
   ColorBucket& exactBucket(std::uint32_t key);
   void grow();
