@@ -103,9 +103,12 @@ struct Evaluation {
   std::size_t worst = 0;
 };
 
-// The least-squares sums, each added to one point after the other.
+// The least-squares sums, each added to one point after the other: c11, c12,
+// c22 and x1 side by side (a point's four terms are added in one go, each
+// lane its own sum), x2 alone.
 struct Sums {
-  double c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
+  Lanes4 c11c12c22x1 = {};
+  double x2 = 0;
 };
 
 // Adds the terms of points i, i + 1, ... (as many as V has lanes) whose
@@ -123,13 +126,22 @@ template <class V>
   const V rx = q.x - (m.x * (b0 + b1) + n.x * (b2 + b3));
   const V ry = q.y - (m.y * (b0 + b1) + n.y * (b2 + b3));
   const V r1 = a1x * rx + a1y * ry, r2 = a2x * rx + a2y * ry;
-  for (std::size_t k = 0; k < kLanes<V>; ++k) {
-    s.c11 += s11[k];
-    s.c12 += s12[k];
-    s.c22 += s22[k];
-    s.x1 += r1[k];
-    s.x2 += r2[k];
+  if constexpr (kLanes<V> == 4) {
+    // The four points' terms turned round, one vector a point.
+    using Order = std::int64_t __attribute__((vector_size(4 * sizeof(std::int64_t))));
+    const V even1 = __builtin_shuffle(s11, s12, Order{0, 4, 2, 6});
+    const V odd1 = __builtin_shuffle(s11, s12, Order{1, 5, 3, 7});
+    const V even2 = __builtin_shuffle(s22, r1, Order{0, 4, 2, 6});
+    const V odd2 = __builtin_shuffle(s22, r1, Order{1, 5, 3, 7});
+    s.c11c12c22x1 += __builtin_shuffle(even1, even2, Order{0, 1, 4, 5});
+    s.c11c12c22x1 += __builtin_shuffle(odd1, odd2, Order{0, 1, 4, 5});
+    s.c11c12c22x1 += __builtin_shuffle(even1, even2, Order{2, 3, 6, 7});
+    s.c11c12c22x1 += __builtin_shuffle(odd1, odd2, Order{2, 3, 6, 7});
+  } else {
+    for (std::size_t k = 0; k < kLanes<V>; ++k)
+      s.c11c12c22x1 += Lanes4{s11[k], s12[k], s22[k], r1[k]};
   }
+  for (std::size_t k = 0; k < kLanes<V>; ++k) s.x2 += r2[k];
 }
 
 // The curve's points at the parameters of points l, l + 1, ... into onCurve
@@ -165,18 +177,17 @@ template <class V, class Consider>
     const double t = u[i], mt = 1 - t;
     const double b0 = mt * mt * mt, b1 = 3 * t * mt * mt, b2 = 3 * t * t * mt, b3 = t * t * t;
     const Vec a1 = t1 * b1, a2 = t2 * b2;
-    s.c11 += dot(a1, a1);
-    s.c12 += dot(a1, a2);
-    s.c22 += dot(a2, a2);
     const Vec r = p[i] - (m * (b0 + b1) + n * (b2 + b3));
-    s.x1 += dot(a1, r);
+    s.c11c12c22x1 += Lanes4{dot(a1, a1), dot(a1, a2), dot(a2, a2), dot(a1, r)};
     s.x2 += dot(a2, r);
   }
-  const double det = s.c11 * s.c22 - s.c12 * s.c12;
+  const double c11 = s.c11c12c22x1[0], c12 = s.c11c12c22x1[1], c22 = s.c11c12c22x1[2];
+  const double x1 = s.c11c12c22x1[3], x2 = s.x2;
+  const double det = c11 * c22 - c12 * c12;
   double alpha1 = 0, alpha2 = 0;
   if (det != 0) {
-    alpha1 = (s.x1 * s.c22 - s.c12 * s.x2) / det;
-    alpha2 = (s.c11 * s.x2 - s.c12 * s.x1) / det;
+    alpha1 = (x1 * c22 - c12 * x2) / det;
+    alpha2 = (c11 * x2 - c12 * x1) / det;
   }
   const double least = chord * 1e-6;
   if (alpha1 < least || alpha2 < least || alpha1 > 3 * chord || alpha2 > 3 * chord)
