@@ -231,20 +231,22 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t lane = i % 4;
     if (lane == 0) walks.count(i, counts);
-    ArcWalker::Reach back, on;
-    if (walks.known(counts[0][2][lane])) {
-      back = {(i + n - walks.steps(counts[0][0][lane])) % n,
-              (i + n - walks.steps(counts[0][1][lane])) % n,
-              (i + n - walks.steps(counts[0][2][lane])) % n};
-    } else {
-      back = walk.behindEach(i);
-    }
-    if (walks.known(counts[1][2][lane])) {
-      on = {(i + walks.steps(counts[1][0][lane])) % n, (i + walks.steps(counts[1][1][lane])) % n,
-            (i + walks.steps(counts[1][2][lane])) % n};
-    } else {
-      on = walk.aheadEach(i);
-    }
+    // A walk takes at most n / 2 steps, so one round at most wraps it.
+    const auto wrapped = [n](std::size_t j) { return j >= n ? j - n : j; };
+    const auto behind = [&](std::int64_t shortSums) {
+      return wrapped(i + n - walks.steps(shortSums));
+    };
+    const auto ahead = [&](std::int64_t shortSums) { return wrapped(i + walks.steps(shortSums)); };
+    const ArcWalker::Reach back =
+        walks.known(counts[0][2][lane])
+            ? ArcWalker::Reach{behind(counts[0][0][lane]), behind(counts[0][1][lane]),
+                               behind(counts[0][2][lane])}
+            : walk.behindEach(i);
+    const ArcWalker::Reach on =
+        walks.known(counts[1][2][lane])
+            ? ArcWalker::Reach{ahead(counts[1][0][lane]), ahead(counts[1][1][lane]),
+                               ahead(counts[1][2][lane])}
+            : walk.aheadEach(i);
     const Vec b1 = loop[back.mid], b3 = loop[back.far];
     const Vec a1 = loop[on.mid], a3 = loop[on.far];
     const Vec before = b1 - b3, after = a3 - a1;
