@@ -184,6 +184,73 @@ class LoopWalker {
     return true;
   }
 
+  // Walks the cells of a grid held whole, row r at values + r × gridWidth_
+  // (rowRanges, when given, as traceWindow takes them), starting a walk from
+  // each crossed cell as the scan finds it: the order of walkCrossed over one
+  // band of every row, without a list of the crossed cells, and with each
+  // cell's corners read where they are.
+  bool walkGrid(const float* values, const ColumnRange* rowRanges, const CancelToken& cancel,
+                std::vector<ColorLayers::PointLoop>& loops) {
+    const std::int64_t width = gridWidth_;
+    auto cornersAt = [values, width](std::int64_t c, std::int64_t r, float v[4]) {
+      const float* g = values + r * width + c;
+      v[0] = g[0], v[1] = g[1], v[2] = g[width + 1], v[3] = g[width];
+      return true;
+    };
+    std::size_t polls = 0;
+    ColorLayers::PointLoop points;
+    const auto startAt = [&](std::int64_t c, std::int64_t r) {
+      float v[4];
+      cornersAt(c, r, v);
+      const CellCase& cc = cases[caseOf(v, level_)];
+      for (int s = 0; s < cc.count; ++s) {
+        if (!markVisited(c, r, s)) continue;
+        if (cancel.isCancelledAt(polls++)) return false;
+        if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cornersAt, cancel,
+                  polls, points))
+          return false;
+        cleanLoop(points);
+        if (points.size() >= 3) loops.push_back(points);
+      }
+      return true;
+    };
+    // Zeros are outside a level above 0: only cells touching a row's range
+    // can be crossed.
+    const bool sparse = rowRanges && level_ > 0;
+    for (std::int64_t r = 0; r < cellHeight_; ++r) {
+      if (cancel.isCancelled()) return false;
+      std::int64_t lo = 0, hi = cellWidth_;
+      if (sparse) {
+        const ColumnRange a = rowRanges[r], b = rowRanges[r + 1];
+        const ColumnRange both = a.empty() ? b
+                                 : b.empty()
+                                     ? a
+                                     : ColumnRange{std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+        lo = both.empty() ? 0 : std::max<std::int64_t>(0, both.lo - 1);
+        hi = both.empty() ? 0 : std::min(cellWidth_, both.hi);
+      }
+      const float* g = values + r * width;
+      std::int64_t c = lo;
+      // Most cells of a run are all inside or all outside: eight at a time.
+      for (; c + 8 <= hi; c += 8) {
+        const Mask4 a = crossed4(g + c, g + c + width, level_);
+        const Mask4 b = crossed4(g + c + 4, g + c + 4 + width, level_);
+        if (!anyLane(a | b)) continue;
+        for (int i = 0; i < 4; ++i)
+          if (a[i] && !startAt(c + i, r)) return false;
+        for (int i = 0; i < 4; ++i)
+          if (b[i] && !startAt(c + 4 + i, r)) return false;
+      }
+      for (; c < hi; ++c) {
+        const int code = int(inside(g[c], level_)) | int(inside(g[c + 1], level_)) << 1 |
+                         int(inside(g[c + width + 1], level_)) << 2 |
+                         int(inside(g[c + width], level_)) << 3;
+        if (code != 0 && code != 15 && !startAt(c, r)) return false;
+      }
+    }
+    return true;
+  }
+
   const std::int64_t gridWidth_;
   const std::int64_t left_;
   const std::int64_t top_;
@@ -288,6 +355,7 @@ class LoopTracer : LoopWalker {
     const std::vector<ColorLayers::RowBand> bands =
         pool ? pool->bands(cellHeight_, cellWidth_)
              : std::vector<ColorLayers::RowBand>{{0, cellHeight_}};
+    if (bands.size() == 1) return walkGrid(w_.values, w_.rowRanges, cancel, loops);
     std::vector<CrossedCells> crossed(bands.size());
     std::atomic<bool> stopped = false;
     const auto scan = [&](std::size_t i) {
@@ -380,6 +448,14 @@ class BandedTracer : LoopWalker {
       const std::int64_t height = std::max<std::int64_t>(1, kKeptBandValues / width_);
       for (std::int64_t first = 0; first < cellHeight_; first += height)
         bands_.push_back({first, std::min(cellHeight_, first + height)});
+    }
+    if (bands_.size() == 1) {
+      // One band holds the whole window: its rows are kept and walked as
+      // they are.
+      PlaneBuffer rows = PlaneBuffer::uninitialized(std::size_t((cellHeight_ + 1) * width_));
+      std::vector<ColumnRange> ranges(static_cast<std::size_t>(cellHeight_ + 1));
+      if (!makeRows(0, cellHeight_ + 1, rows.data(), ranges.data())) return false;
+      return walkGrid(rows.data(), ranges.data(), cancel, loops);
     }
     cells_ = std::vector<Band>(bands_.size());
     bandOfRow_.resize(std::size_t(cellHeight_));
