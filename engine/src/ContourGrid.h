@@ -108,8 +108,9 @@ struct ColumnRange {
 
 // One blur pass along a run of `count` values whose values outside `nonZero`
 // are 0: values outside the run count as 0 and every output sums its taps in
-// one fixed order, the first tap first. Writes `out` only inside the range it
-// returns; outside it the result is 0.
+// one fixed order, the first tap first. Writes `out` inside the range it
+// returns, and +0 next to it up to whole vectors of eight; outside it the
+// result is 0.
 ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64_t count,
                     std::span<const float> taps);
 
@@ -122,6 +123,12 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
 // Returns the columns outside which the output is 0.
 ColumnRange blurColumn(std::span<const float* const> rows, std::span<const ColumnRange> ranges,
                        float* out, std::int64_t count, std::span<const float> taps);
+
+// blurColumn over the taps that add anything, already picked out in tap
+// order: source row i (its tap's weight weights[i]) holds 0 outside `all`,
+// the union of their ranges, across all `count` columns.
+ColumnRange sumColumns(const float* const* sources, const float* weights, std::int64_t n,
+                       ColumnRange all, float* out, std::int64_t count);
 
 // Where `level` lies between grid values `from` and `to`, as a fraction of the
 // edge from `from`, in 32-bit floats; the tracer and edgePoint both use it, so

@@ -133,6 +133,16 @@ void columnSums(const float* const* rows, std::int64_t first, const float* w, st
   sumOutputs([&](std::int64_t j) { return rows[j] + first; }, w, taps, 0, count, out, false);
 }
 
+// The outputs of `range` widened to whole vectors of eight where the row has
+// room for them, so that no output is summed one lane at a time. Every output
+// added sums only zeros and is +0, as the row holds there.
+ColumnRange wholeVectors(ColumnRange range, std::int64_t count) {
+  const std::int64_t length = (range.hi - range.lo + 7) / 8 * 8;
+  if (length > count) return range;
+  const std::int64_t lo = std::min(range.lo, count - length);
+  return {lo, lo + length};
+}
+
 }  // namespace
 
 ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64_t count,
@@ -142,17 +152,18 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
   if (nonZero.empty()) return {};
   const ColumnRange reach{std::max<std::int64_t>(0, nonZero.lo - radius),
                           std::min(count, nonZero.hi + radius)};
-  // The input from reach.lo − radius on, zero outside the non-zero run.
-  const std::int64_t origin = reach.lo - radius;
-  const std::int64_t length = reach.hi - reach.lo + 2 * radius;
+  const ColumnRange outputs = wholeVectors(reach, count);
+  // The input from outputs.lo − radius on, zero outside the non-zero run.
+  const std::int64_t origin = outputs.lo - radius;
+  const std::int64_t length = outputs.hi - outputs.lo + 2 * radius;
   if (padded.size() < std::size_t(length)) padded.resize(std::size_t(length));
   float* const head = padded.data() + (nonZero.lo - origin);
   float* const tail = std::copy(in + nonZero.lo, in + nonZero.hi, head);
   std::fill(padded.data(), head, 0.0f);
   std::fill(tail, padded.data() + length, 0.0f);
-  // Output reach.lo + i's first tap is the padded copy's value i.
-  rowSums(padded.data(), taps.data(), std::int64_t(taps.size()), reach.hi - reach.lo,
-          out + reach.lo);
+  // Output outputs.lo + i's first tap is the padded copy's value i.
+  rowSums(padded.data(), taps.data(), std::int64_t(taps.size()), outputs.hi - outputs.lo,
+          out + outputs.lo);
   return reach;
 }
 
@@ -172,17 +183,22 @@ ColumnRange blurColumn(std::span<const float* const> rows, std::span<const Colum
     sources.push_back(rows[j]);
     weights.push_back(taps[j]);
   }
-  if (all.empty()) {
+  return sumColumns(sources.data(), weights.data(), std::int64_t(sources.size()), all, out, count);
+}
+
+ColumnRange sumColumns(const float* const* sources, const float* weights, std::int64_t n,
+                       ColumnRange all, float* out, std::int64_t count) {
+  if (n == 0 || all.empty()) {
     std::fill(out, out + count, 0.0f);
     return {};
   }
-  std::fill(out, out + all.lo, 0.0f);
-  std::fill(out + all.hi, out + count, 0.0f);
+  const ColumnRange outputs = wholeVectors(all, count);
+  std::fill(out, out + outputs.lo, 0.0f);
+  std::fill(out + outputs.hi, out + count, 0.0f);
   // A source row holds zeros outside its range, and a zero term leaves a sum
   // that started at +0 as it is: each output adds the terms of the taps
   // whose ranges hold it, in tap order, as if the others were skipped.
-  columnSums(sources.data(), all.lo, weights.data(), std::int64_t(sources.size()), all.hi - all.lo,
-             out + all.lo);
+  columnSums(sources, outputs.lo, weights, n, outputs.hi - outputs.lo, out + outputs.lo);
   return all;
 }
 

@@ -156,29 +156,31 @@ class BandBlur {
       }
       return true;
     }
-    const std::size_t ringRows = taps.size();
-    std::vector<float> ring(ringRows * std::size_t(ww));
-    std::vector<contour::ColumnRange> ringRanges(ringRows);
-    std::vector<const float*> band(taps.size());
-    std::vector<contour::ColumnRange> bandRanges(taps.size());
-    const auto ringIndex = [&](std::int64_t j) { return std::size_t(j % std::int64_t(ringRows)); };
+    const std::int64_t ringRows = std::int64_t(taps.size());
+    std::vector<float> ring(std::size_t(ringRows * ww));
+    std::vector<contour::ColumnRange> ringRanges(static_cast<std::size_t>(ringRows));
+    std::vector<const float*> sources(taps.size());
+    std::vector<float> weights(taps.size());
+    // Window row j is kept in slot j mod ringRows.
+    const auto ringIndex = [&](std::int64_t j) { return std::size_t(j % ringRows); };
     const auto blurDown = [&](std::int64_t y) {
-      // Row yy's slot is yy mod ringRows: counted on from the first row
-      // inside the window.
-      std::size_t slot = y - radius > 0 ? ringIndex(y - radius) : 0;
-      for (std::int64_t k = 0; k < std::int64_t(taps.size()); ++k) {
-        const std::int64_t yy = y + k - radius;
-        if (yy < 0 || yy >= wh) {
-          band[std::size_t(k)] = nullptr;
-          bandRanges[std::size_t(k)] = contour::ColumnRange{};
-          continue;
-        }
-        band[std::size_t(k)] = ring.data() + slot * std::size_t(ww);
-        bandRanges[std::size_t(k)] = ringRanges[slot];
-        if (++slot == ringRows) slot = 0;
+      // Tap k reads window row y + k − radius; only the rows inside the
+      // window that hold anything add a term, in tap order.
+      const std::int64_t firstTap = std::max<std::int64_t>(0, radius - y);
+      const std::int64_t lastTap = std::min(ringRows, wh - y + radius);
+      std::int64_t n = 0;
+      contour::ColumnRange all{ww, 0};
+      for (std::int64_t k = firstTap; k < lastTap; ++k) {
+        const std::size_t slot = ringIndex(y + k - radius);
+        const contour::ColumnRange r = ringRanges[slot];
+        if (r.empty()) continue;
+        all = {std::min(all.lo, r.lo), std::max(all.hi, r.hi)};
+        sources[std::size_t(n)] = ring.data() + slot * std::size_t(ww);
+        weights[std::size_t(n)] = taps[std::size_t(k)];
+        ++n;
       }
-      gridRanges[y - first] =
-          contour::blurColumn(band, bandRanges, blurred + (y - first) * ww, ww, taps);
+      gridRanges[y - first] = contour::sumColumns(sources.data(), weights.data(), n, all,
+                                                  blurred + (y - first) * ww, ww);
     };
     const std::int64_t from = std::max<std::int64_t>(0, first - radius);
     const std::int64_t to = std::min(wh, last + radius);
