@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "BoxPlane.h"
+#include "ContourGrid.h"
+#include "Corpus.h"
+#include "WorkerPool.h"
 #include "sketchloom/SmoothContours.h"
 
 using namespace sketchloom;
@@ -297,7 +301,7 @@ TEST(SmoothContoursTest, LonePixelPeakDecidesWhetherALoopAppears) {
     std::size_t loops;
   } cases[] = {{1, 0.43, 1}, {1, 0.45, 0}, {2, 0.25, 1}, {2, 0.27, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "scale " << c.scale << " threshold " << c.threshold);
+    SCOPED_TRACE(::testing::Message() << "scale " << c.scale << " threshold " << c.threshold);
     EXPECT_EQ(ColorLayers::extractContours(plane, 5, 5, c.scale, c.threshold, 0).size(), c.loops);
   }
 }
@@ -577,8 +581,8 @@ TEST(SmoothContoursTest, MatchesTheLiteralReadingOnRandomPlanes) {
     const double thresholds[] = {0.5, uniform(0.1, 0.9), 0.25, kind == 4 ? -0.2 : 0.75, 0};
     const double threshold = thresholds[between(0, 4)];
     const double minArea = between(0, 2) == 0 ? 0 : uniform(0, 3);
-    SCOPED_TRACE(testing::Message() << "round " << round << ", " << w << "x" << h << " scale "
-                                    << scale << " threshold " << threshold);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ", " << w << "x" << h << " scale "
+                                      << scale << " threshold " << threshold);
     const auto expected = reference::extractContours(plane, w, h, scale, threshold, minArea);
     ASSERT_EQ(ColorLayers::extractContours(plane, w, h, scale, threshold, minArea), expected);
     // A caller's box that is larger than needed changes nothing.
@@ -611,9 +615,57 @@ TEST(SmoothContoursTest, MatchesTheLiteralReadingOnSparseWidePlanes) {
       }
       const int scale = 1 + round % 2;
       const double threshold = round % 3 == 0 ? 0.3 : 0.5;
-      SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round);
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " round " << round);
       ASSERT_EQ(ColorLayers::extractContours(plane, w, h, scale, threshold, 0),
                 reference::extractContours(plane, w, h, scale, threshold, 0));
     }
   }
+}
+
+// Real images: the opaque part of each small corpus image, its dark part and
+// its alpha as a soft plane, each traced whole and as the box plane a trace
+// hands over (alone, and in bands of seven rows on two threads), at the
+// levels a trace uses, against the literal reading.
+TEST(SmoothContoursTest, MatchesTheLiteralReadingOnCorpusImages) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  int compared = 0;
+  for (const char* folder : {"icons", "emoji", "pixelart", "opaque", "logos"}) {
+    for (const auto& path : sketchloom::testing::corpusImages(folder)) {
+      const auto bitmap = sketchloom::testing::loadPNG(path);
+      ASSERT_TRUE(bitmap) << path;
+      const int w = bitmap->width(), h = bitmap->height();
+      if (w > 96 || h > 96) continue;
+      std::vector<float> opaque(bitmap->pixelCount()), dark(bitmap->pixelCount()),
+          soft(bitmap->pixelCount());
+      for (std::size_t i = 0; i < bitmap->pixelCount(); ++i) {
+        soft[i] = bitmap->alpha()[i] / 255;
+        opaque[i] = soft[i] >= 0.5f ? 1.0f : 0.0f;
+        dark[i] = bitmap->red()[i] + bitmap->green()[i] < 200 ? soft[i] : 0;
+      }
+      for (const auto* plane : {&opaque, &dark, &soft}) {
+        PlaneBounds bounds;
+        ASSERT_TRUE(contour::boundsWhere(
+            *plane, w, h, [](float v) { return v != 0; }, CancelToken(), bounds));
+        if (contour::isEmpty(bounds)) continue;
+        BoxPlane box = zeroBoxPlane(bounds);
+        for (int y = bounds.y0; y < bounds.y1; ++y)
+          for (int x = bounds.x0; x < bounds.x1; ++x)
+            box.values.data()[(y - bounds.y0) * box.boxWidth() + (x - bounds.x0)] =
+                (*plane)[std::size_t(y * w + x)];
+        for (const double threshold : {0.5, 0.2}) {
+          SCOPED_TRACE(::testing::Message()
+                       << path.filename().string() << " threshold " << threshold);
+          const auto expected = reference::extractContours(*plane, w, h, 2, threshold, 1);
+          ASSERT_EQ(ColorLayers::extractContours(*plane, w, h, 2, threshold, 1), expected);
+          ASSERT_EQ(ColorLayers::extractContours(box, w, h, 2, threshold, 1, CancelToken()),
+                    expected);
+          ColorLayers::WorkerPool pool(2, {}, std::size_t(7));
+          ASSERT_EQ(ColorLayers::extractContours(box, w, h, 2, threshold, 1, CancelToken(), &pool),
+                    expected);
+          compared += !expected.empty();
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 100);
 }
