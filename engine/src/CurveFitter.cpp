@@ -354,6 +354,39 @@ template <class V>
   }
 }
 
+// A stretch still to fit and its end tangents.
+struct Stretch {
+  std::size_t first, last;
+  Vec t1, t2;
+};
+
+// The fitter's working memory, kept by each thread from one fit to the next:
+// a small trace fits hundreds of stretches, and fresh memory for each of them
+// weighs. What a very long loop made large is given back after its fit.
+struct FitBuffers {
+  std::vector<Stretch> pending;
+  std::vector<double> columns, scratch, edges;
+  std::vector<Vec> stretch;
+
+  static FitBuffers& ofThisThread() {
+    thread_local FitBuffers buffers;
+    return buffers;
+  }
+
+  // Gives back the stretch fitter's buffers when they grew large.
+  struct Release {
+    FitBuffers& buffers;
+    ~Release() {
+      if (buffers.scratch.capacity() <= kKept) return;
+      buffers.pending = {};
+      buffers.columns = {};
+      buffers.scratch = {};
+      buffers.edges = {};
+    }
+  };
+  static constexpr std::size_t kKept = std::size_t(1) << 16;
+};
+
 }  // namespace
 
 std::vector<double> CurveFitter::chordLengthParameters(std::span<const Vec> points,
@@ -380,24 +413,22 @@ bool CurveFitter::fitCubic(std::span<const Vec> points, std::size_t first, std::
   const double allowed = tolerance * tolerance;
   const std::size_t reach = tangentReach(pointSpacing);
 
+  FitBuffers& buffers = FitBuffers::ofThisThread();
+  const FitBuffers::Release release{buffers};
   // Stretches still to fit, the next one on top. A split puts its right part
   // under its left part, so the segments come out in order, and no loop,
   // however long or however it splits, can exhaust the call stack.
-  struct Stretch {
-    std::size_t first, last;
-    Vec t1, t2;
-  };
-  std::vector<Stretch> pending{{first, last, tangent1, tangent2}};
+  std::vector<Stretch>& pending = buffers.pending;
+  pending.assign(1, {first, last, tangent1, tangent2});
   // The points apart in x and y, the stretch's parameters and the fitted
   // curve's points at them, all reused from stretch to stretch.
-  std::vector<double> work;
-  const Columns all = columnsOf(points, first, last, work);
+  const Columns all = columnsOf(points, first, last, buffers.columns);
   const std::size_t count = last - first + 1;
-  std::vector<double> scratch(3 * count);
-  double* const u = scratch.data();
-  const Columns onCurve{scratch.data() + count, scratch.data() + 2 * count};
+  buffers.scratch.resize(3 * count);
+  double* const u = buffers.scratch.data();
+  const Columns onCurve{u + count, u + 2 * count};
   // Every stretch's chord lengths add the same edges, each measured once.
-  std::vector<double> edges;
+  std::vector<double>& edges = buffers.edges;
   edgeLengthsInto(points, first, last, edges);
   while (!pending.empty()) {
     const Stretch s = pending.back();
@@ -462,7 +493,13 @@ Contour CurveFitter::fit(std::span<const Vec> loop, const CancelToken& cancel) c
   }
 
   contour.start = corners.front().point;
-  std::vector<Vec> stretch;
+  std::vector<Vec>& stretch = FitBuffers::ofThisThread().stretch;
+  const struct Release {
+    std::vector<Vec>& stretch;
+    ~Release() {
+      if (stretch.capacity() > FitBuffers::kKept) stretch = {};
+    }
+  } release{stretch};
   for (std::size_t ci = 0; ci < corners.size(); ++ci) {
     const Corner& c = corners[ci];
     const Corner& next = corners[(ci + 1) % corners.size()];
@@ -470,8 +507,13 @@ Contour CurveFitter::fit(std::span<const Vec> loop, const CancelToken& cancel) c
     const std::size_t gap = (next.index + n - c.index) % n;
     stretch.clear();
     stretch.push_back(c.point);
-    if (corners.size() == 1 || span < gap)
-      for (std::size_t q = 0; q <= span; ++q) stretch.push_back(loop[(c.after + q) % n]);
+    if (corners.size() == 1 || span < gap) {
+      // From c.after round the loop, at most once.
+      const std::size_t tail = std::min(span + 1, n - c.after);
+      stretch.insert(stretch.end(), loop.begin() + std::ptrdiff_t(c.after),
+                     loop.begin() + std::ptrdiff_t(c.after + tail));
+      stretch.insert(stretch.end(), loop.begin(), loop.begin() + std::ptrdiff_t(span + 1 - tail));
+    }
     stretch.push_back(next.point);
     if (stretch.size() < 4 || (corners.size() >= 2 && distance(next.point, c.point) < 1e-9)) {
       contour.segments.push_back(Segment::line(next.point));

@@ -106,7 +106,10 @@ class FourWalks {
 
   // The loop's edges with kPad more on either side, carried round from the
   // other end: element kPad + m is the edge that starts at point m mod n.
-  explicit FourWalks(std::span<const Vec> loop) : n_(loop.size()), padded_(n_ + 2 * kPad) {
+  // `padded` is the memory for them, which it sizes.
+  FourWalks(std::span<const Vec> loop, std::vector<double>& padded)
+      : n_(loop.size()), padded_(padded) {
+    padded_.resize(n_ + 2 * kPad);
     double* edges = padded_.data() + kPad;
     std::size_t k = 0;
     for (; k + 2 < n_; k += 2) {
@@ -145,7 +148,25 @@ class FourWalks {
                                                                        Counts& counts);
 
   std::size_t n_;
-  std::vector<double> padded_;
+  std::vector<double>& padded_;
+};
+
+// The corner search's working memory, kept by each thread from one loop to
+// the next; what a very long loop made large is given back after it.
+struct CornerBuffers {
+  std::vector<double> padded, score;
+
+  static CornerBuffers& ofThisThread() {
+    thread_local CornerBuffers buffers;
+    return buffers;
+  }
+
+  struct Release {
+    CornerBuffers& buffers;
+    ~Release() {
+      if (buffers.score.capacity() > (std::size_t(1) << 16)) buffers = CornerBuffers{};
+    }
+  };
 };
 
 #pragma GCC diagnostic push
@@ -187,7 +208,9 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
   std::vector<Corner> corners;
   const std::size_t n = loop.size();
   if (n < 8) return corners;
-  const FourWalks walks(loop);
+  CornerBuffers& buffers = CornerBuffers::ofThisThread();
+  const CornerBuffers::Release release{buffers};
+  const FourWalks walks(loop, buffers.padded);
   const ArcWalker walk(n, walks.edges());
 
   // Wide turn over 1.25 ... 3 pixels either side; a corner needs most of it
@@ -226,7 +249,8 @@ std::vector<CurveFitter::Corner> CurveFitter::detectCorners(std::span<const Vec>
                                   ? std::cos(narrowLimit) + 1e-6
                                   : std::numeric_limits<double>::infinity();
   const auto plainlyNarrow = plainlyAbove(surelyNarrow);
-  std::vector<double> score(n, 0.0);
+  std::vector<double>& score = buffers.score;
+  score.assign(n, 0.0);
   FourWalks::Counts counts;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t lane = i % 4;

@@ -342,6 +342,23 @@ TEST(CurveFitterTest, EqualsTheStraightforwardFitterOnLoopsWithRepeatedPoints) {
   }
 }
 
+// The fitter keeps its working memory from one loop to the next and gives it
+// back after a very long loop: fits before, after and in between still match.
+TEST(CurveFitterTest, EqualsTheStraightforwardFitterAcrossLongAndShortLoops) {
+  std::mt19937 random(7);
+  const std::vector<Vec> shortLoop = randomLoop(random);
+  std::vector<Vec> longLoop;
+  for (int i = 0; i < 40000; ++i) {
+    const double a = 2 * pi * i / 40000;
+    longLoop.push_back({5000 * std::cos(a) + 30 * std::sin(7 * a), 5000 * std::sin(a)});
+  }
+  for (const double cornerAngle : {70.0, 180.0}) {
+    expectReferenceFit(shortLoop, 0.2, cornerAngle, 0.5, "short");
+    expectReferenceFit(longLoop, 0.2, cornerAngle, 0.5, "long");
+    expectReferenceFit(shortLoop, 0.2, cornerAngle, 0.5, "short after long");
+  }
+}
+
 // The corner search's walks along the loop, taken a fixed number of edges at a
 // time, against the plain walks: loops whose edges are long, tiny (many steps
 // to an arc) or nothing at all, and loops so short the walks stop halfway round.
