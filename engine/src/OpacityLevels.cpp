@@ -443,9 +443,11 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
 
 namespace {
 
-// A mask of no inside pixels over `box`.
+// A mask of no inside pixels over `box`, with a word's room after its cells
+// for the outlines' scan to read whole words to the end.
 PixelMask emptyMask(const PlaneBounds& box) {
-  const std::size_t size = (std::size_t(box.x1 - box.x0) + 2) * (std::size_t(box.y1 - box.y0) + 2);
+  const std::size_t size =
+      (std::size_t(box.x1 - box.x0) + 2) * (std::size_t(box.y1 - box.y0) + 2) + 8;
   PixelMask mask{box, PlaneBuffer::of<std::uint8_t>(size)};
   std::memset(mask.cells.data(), 0, size);
   return mask;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -40,17 +41,41 @@ void flagRow(const float* __restrict row, std::uint8_t* __restrict cells, std::i
   for (std::int64_t x = 0; x < count; ++x) cells[x] = row[x] >= level ? insideBit : 0;
 }
 
-// The lines of the walk under way, kept by each thread from one outline to
+// A corner of the walk under way, in image pixels.
+struct Corner {
+  std::int32_t x;
+  std::int32_t y;
+};
+
+// The corners of the walk under way, kept by each thread from one outline to
 // the next: a trace outlines many small levels, and each would otherwise
-// grow a list of its own from nothing.
-std::vector<Segment>& scratchLines() {
-  thread_local std::vector<Segment> lines;
-  return lines;
+// grow a list of its own from nothing. Only an outline that is kept becomes
+// lines, made at once at their final size.
+std::vector<Corner>& scratchCorners() {
+  thread_local std::vector<Corner> corners;
+  return corners;
 }
 
-// A walk's lines kept beyond this many are given back once its outliner is
+// A walk's corners kept beyond this many are given back once its outliner is
 // done, so that one large outline does not stay held by a thread.
-constexpr std::size_t kKeptLines = 4096;
+constexpr std::size_t kKeptCorners = 16384;
+
+// Eight cells of a row, one a byte, the first in the lowest.
+std::uint64_t eightCells(const std::uint8_t* cells) {
+  std::uint64_t eight;
+  std::memcpy(&eight, cells, sizeof eight);
+  return eight;
+}
+
+constexpr std::uint64_t kEachByte = 0x0101010101010101u;
+
+// Bytes a grid keeps after its cells, so that the scan reads whole words up
+// to its last row's end.
+constexpr std::size_t kWordRoom = 8;
+
+// Cells of a box scanned for about the cost of looking at one pixel of a
+// colour's list.
+constexpr std::size_t kCellsPerPixel = 8;
 
 // Boundary edges are walked straight on the pixel grid: an edge is a pixel and
 // a side, its successor is found from the pixels round its end, and the
@@ -70,7 +95,7 @@ class PixelOutliner {
     exactArea_ = std::max<std::int64_t>(box.x1, box.y1) <= kExactAreaSide;
   }
   ~PixelOutliner() {
-    if (lines_.capacity() > kKeptLines) std::vector<Segment>().swap(lines_);
+    if (corners_.capacity() > kKeptCorners) std::vector<Corner>().swap(corners_);
   }
   PixelOutliner(const PixelOutliner&) = delete;
   PixelOutliner& operator=(const PixelOutliner&) = delete;
@@ -90,10 +115,10 @@ class PixelOutliner {
       const std::size_t size = std::size_t(mw * mh);
       // From the plane store: a grid made on a worker and freed into its
       // thread's malloc arena would stay counted against the process.
-      cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size);
+      cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size + kWordRoom);
       cells_ = cellBuffer_.as<std::uint8_t>();
       std::fill(cells_, cells_ + mw, std::uint8_t(0));
-      std::fill(cells_ + (size - std::size_t(mw)), cells_ + size, std::uint8_t(0));
+      std::fill(cells_ + (size - std::size_t(mw)), cells_ + size + kWordRoom, std::uint8_t(0));
       for (std::int64_t my = 1; my + 1 < mh; ++my) {
         if (cancel.isCancelled()) return false;
         std::uint8_t* cells = cells_ + my * mw;
@@ -103,23 +128,53 @@ class PixelOutliner {
       }
     }
 
+    return scan(cancel, minArea, out);
+  }
+
+  // Starts the walks of every cell of the box in turn. Most cells have no
+  // edge left to start from (outside, inside all round, or their edges
+  // walked already): eight cells of a row at a time are told apart from
+  // those by their flags and their neighbours', and only a cell that keeps an
+  // unvisited boundary edge is looked at, after the walks before it.
+  bool scan(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
+    const std::int64_t mw = mw_, mh = mh_;
+    const std::uint8_t* const grid = cells_;
+    const auto gridBytes = std::int64_t(cellBuffer_.size() * sizeof(float));
     std::size_t polls = 0;
-    std::uint8_t* const grid = cells_;
     for (std::int64_t my = 1; my + 1 < mh; ++my) {
-      for (std::int64_t mx = 1; mx + 1 < mw; ++mx) {
-        const std::int64_t at = my * mw + mx;
-        // A colour's box is mostly other colours' pixels: pass over eight
-        // empty cells at a time.
-        if (mx + 9 <= mw) {
-          std::uint64_t eight;
-          std::memcpy(&eight, grid + at, sizeof eight);
-          if (eight == 0) {
-            mx += 7;
-            continue;
-          }
+      const std::int64_t row = my * mw;
+      // A word may reach up to seven cells past the row's last (into the
+      // rim and the next rows, read but left out) where the grid has room
+      // for them; elsewhere the row ends cell by cell.
+      const std::int64_t end = (my + 2) * mw + 6 <= gridBytes ? mw - 1 : mw - 8;
+      std::int64_t mx = 1;
+      while (mx < end) {
+        const std::int64_t at = row + mx;
+        const std::uint64_t cells = eightCells(grid + at);
+        const std::uint64_t inside = cells & kEachByte;
+        if (inside == 0) {
+          mx += 8;
+          continue;
         }
-        if (!startWalks(at, mx, my, cancel, polls, minArea, out)) return false;
+        // A byte's bit 1 + side is set where the neighbour across that side
+        // is outside, as the visited flag of that side would be.
+        const std::uint64_t open = ((~eightCells(grid + at - mw) & kEachByte) << 1) |
+                                   ((~eightCells(grid + at + 1) & kEachByte) << 2) |
+                                   ((~eightCells(grid + at + mw) & kEachByte) << 3) |
+                                   ((~eightCells(grid + at - 1) & kEachByte) << 4);
+        std::uint64_t starts = open & ~cells & (inside * 0x1e);
+        // Cells past the row's last are left out.
+        if (mw - 1 - mx < 8) starts &= ~std::uint64_t(0) >> (8 * (8 - (mw - 1 - mx)));
+        if (starts == 0) {
+          mx += 8;
+          continue;
+        }
+        mx += std::countr_zero(starts) >> 3;
+        if (!startWalks(row + mx, mx, my, cancel, polls, minArea, out)) return false;
+        ++mx;
       }
+      for (; mx + 1 < mw; ++mx)
+        if (!startWalks(row + mx, mx, my, cancel, polls, minArea, out)) return false;
     }
     return true;
   }
@@ -188,22 +243,26 @@ class PixelOutliner {
       if ((grid[at + step_[side]] & insideBit) || (grid[at] & visitedBit(side))) continue;
       if (cancel.isCancelledAt(polls++)) return false;
       if (!walk(at, mx, my, side, cancel, polls)) return false;
-      if (lines_.size() <= 3) continue;
-      const double area = std::abs(exactArea_ ? double(twiceArea_) / 2 : signedArea(corners()));
+      const std::vector<Corner>& corners = corners_;
+      const std::size_t count = corners.size();
+      if (count <= 3) continue;
+      const double area = std::abs(exactArea_ ? double(twiceArea()) / 2 : signedArea(points()));
       if (!(minArea <= 0.5 ? area >= 0.5 : area >= minArea)) continue;
       // The first corner is the start; the line back to it comes last.
-      Contour contour{lines_.front().to, {}};
-      contour.segments.reserve(lines_.size());
-      contour.segments.insert(contour.segments.end(), lines_.begin() + 1, lines_.end());
-      contour.segments.push_back(lines_.front());
-      out.push_back(std::move(contour));
+      const auto point = [&](std::size_t i) {
+        return Vec{double(corners[i].x), double(corners[i].y)};
+      };
+      Contour& contour = out.emplace_back(Contour{point(0), {}});
+      contour.segments.reserve(count);
+      for (std::size_t i = 1; i < count; ++i) contour.segments.push_back(Segment::line(point(i)));
+      contour.segments.push_back(Segment::line(point(0)));
     }
     return true;
   }
 
-  // Collects a line to each point where the direction changes, from the end
-  // of the straight run that begins with the edge on `side` of the pixel at
-  // `at` (mask column x, row y) round to its beginning.
+  // Collects each point where the direction changes, from the end of the
+  // straight run that begins with the edge on `side` of the pixel at `at`
+  // (mask column x, row y) round to its beginning.
   //
   // With the inside on the right of an edge, the pixel past its end on the
   // right-hand side decides: outside, the outline turns right round the same
@@ -212,54 +271,90 @@ class PixelOutliner {
   // touching only at a corner so part ways.
   bool walk(std::int64_t at, std::int64_t x, std::int64_t y, int side, const CancelToken& cancel,
             std::size_t& polls) {
-    lines_.clear();
-    twiceArea_ = 0;
-    std::uint8_t* const grid = cells_;
-    const std::int64_t ox = box_.x0 - 1, oy = box_.y0 - 1;
-    std::int64_t lastX = 0, lastY = 0;
-    bool first = true;
-    std::int64_t firstX = 0, firstY = 0;
-    const auto corner = [&](std::int64_t cx, std::int64_t cy) {
-      lines_.push_back(Segment::line({double(cx), double(cy)}));
-      if (!first)
-        twiceArea_ += lastX * cy - cx * lastY;
-      else
-        firstX = cx, firstY = cy;
-      first = false;
-      lastX = cx;
-      lastY = cy;
-    };
-    while (!(grid[at] & visitedBit(side))) {
-      if (cancel.isCancelledAt(polls++)) return false;
-      grid[at] |= visitedBit(side);
-      const int right = (side + 1) & 3;
-      const std::int64_t beside = at + step_[right];
-      if (!(grid[beside] & insideBit)) {
-        corner(ox + x + toDX[side], oy + y + toDY[side]);
-        side = right;
-        continue;
+    corners_.clear();
+    Walker walker{cells_, mw_, at, x, y, box_.x0 - 1, box_.y0 - 1, corners_, cancel, polls};
+    for (;;) {
+      switch (side) {
+        case 0: side = walker.follow<0>(); break;
+        case 1: side = walker.follow<1>(); break;
+        case 2: side = walker.follow<2>(); break;
+        default: side = walker.follow<3>(); break;
       }
-      const std::int64_t ahead = beside + step_[side];
-      if (!(grid[ahead] & insideBit)) {
-        at = beside;
-        x += sideDX[right];
-        y += sideDY[right];
-        continue;
-      }
-      corner(ox + x + toDX[side], oy + y + toDY[side]);
-      at = ahead;
-      x += sideDX[right] + sideDX[side];
-      y += sideDY[right] + sideDY[side];
-      side = (side + 3) & 3;
+      if (side == kWalked) return true;
+      if (side == kCancelled) return false;
     }
-    if (!first) twiceArea_ += lastX * firstY - firstX * lastY;
-    return true;
   }
 
-  // The corners of the last walk, for areas beyond the exact integer sum.
-  const std::vector<Vec>& corners() {
+  static constexpr int kWalked = 4;
+  static constexpr int kCancelled = 5;
+
+  // One walk's place. Each side's straight run is a loop of its own, its
+  // steps known when compiled.
+  struct Walker {
+    std::uint8_t* grid;
+    std::int64_t mw;
+    std::int64_t at;
+    std::int64_t x, y;  // mask column and row of `at`
+    std::int64_t ox, oy;
+    std::vector<Corner>& corners;
+    const CancelToken& cancel;
+    std::size_t& polls;
+
+    // Goes along the edges on side S until the direction changes; gives the
+    // side the outline goes on with, or kWalked once back at a visited edge.
+    template <int S>
+    int follow() {
+      constexpr int R = (S + 1) & 3;
+      const std::int64_t stepS = sideDX[S] + sideDY[S] * mw;
+      const std::int64_t stepR = sideDX[R] + sideDY[R] * mw;
+      while (!(grid[at] & visitedBit(S))) {
+        if (cancel.isCancelledAt(polls++)) return kCancelled;
+        grid[at] |= visitedBit(S);
+        const std::int64_t beside = at + stepR;
+        if (!(grid[beside] & insideBit)) {
+          corner<S>();
+          return R;
+        }
+        if (grid[beside + stepS] & insideBit) {
+          corner<S>();
+          at = beside + stepS;
+          x += sideDX[R] + sideDX[S];
+          y += sideDY[R] + sideDY[S];
+          return (S + 3) & 3;
+        }
+        at = beside;
+        x += sideDX[R];
+        y += sideDY[R];
+      }
+      return kWalked;
+    }
+
+    template <int S>
+    void corner() {
+      corners.push_back(
+          Corner{std::int32_t(ox + x + toDX[S]), std::int32_t(oy + y + toDY[S])});
+    }
+  };
+
+  // Twice the signed area of the last walk's polygon, by the shoelace
+  // formula in integers; exact while exactArea_.
+  std::int64_t twiceArea() const {
+    const std::vector<Corner>& corners = corners_;
+    std::int64_t sum = 0;
+    std::int64_t lastX = corners.back().x, lastY = corners.back().y;
+    for (const Corner& c : corners) {
+      sum += lastX * c.y - std::int64_t(c.x) * lastY;
+      lastX = c.x;
+      lastY = c.y;
+    }
+    return sum;
+  }
+
+  // The corners of the last walk as points, for areas beyond the exact
+  // integer sum.
+  const std::vector<Vec>& points() {
     points_.clear();
-    for (const Segment& line : lines_) points_.push_back(line.to);
+    for (const Corner& c : corners_) points_.push_back({double(c.x), double(c.y)});
     return points_;
   }
 
@@ -273,8 +368,7 @@ class PixelOutliner {
   bool exactArea_ = false;
   PlaneBuffer cellBuffer_;
   std::uint8_t* cells_ = nullptr;                 // inside flag and visited sides per pixel
-  std::vector<Segment>& lines_ = scratchLines();  // the last walk's lines, one to each corner
-  std::int64_t twiceArea_ = 0;                    // twice its signed area, while exactArea_
+  std::vector<Corner>& corners_ = scratchCorners();  // the last walk's corners
   std::vector<Vec> points_;
 };
 
@@ -349,9 +443,15 @@ std::vector<Contour> pixelContours(ColorLayers::PixelMask mask,
                                    double minArea, const CancelToken& cancel) {
   std::vector<Contour> contours;
   if (width < 1 || contour::isEmpty(mask.box)) return contours;
+  // The scan of the box looks at eight cells for about what one pixel of
+  // the list costs: a colour spread thinly over its box is found from its
+  // pixels instead.
+  const std::size_t cells = std::size_t(mask.box.x1 - mask.box.x0 + 2) *
+                            std::size_t(mask.box.y1 - mask.box.y0 + 2);
+  const bool byPixels = pixels && cells / kCellsPerPixel > pixels->size();
   PixelOutliner outliner(std::move(mask));
-  const bool finished = pixels ? outliner.runOnPixels(*pixels, width, cancel, minArea, contours)
-                               : outliner.run(cancel, minArea, contours);
+  const bool finished = byPixels ? outliner.runOnPixels(*pixels, width, cancel, minArea, contours)
+                                 : outliner.run(cancel, minArea, contours);
   if (!finished) return {};
   return contours;
 }

@@ -1,10 +1,17 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
+#include <span>
 #include <random>
 #include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BoxPlane.h"
+#include "PixelOutlines.h"
+#include "PlaneBuffer.h"
 #include "sketchloom/PixelContours.h"
 
 using namespace sketchloom;
@@ -265,4 +272,60 @@ TEST(PixelContoursTest, MatchesTheLiteralReadingBeyondTheExactAreaSum) {
   // Three blobs of 21 pixels and the last with one more.
   EXPECT_EQ(referencePixelContours(mask, w, h, 0.5, 21).size(), 4u);
   EXPECT_EQ(referencePixelContours(mask, w, h, 0.5, 22).size(), 1u);
+}
+
+// A level kept as its mask of inside pixels is outlined from a scan of its
+// box, or from its pixels when they are few beside the box: both against the
+// literal reading, on masks with and without room after their cells, boxes
+// of every width (rows of whole words, a part word and less than one) and
+// pixel lists that hold more than the inside pixels, as a colour's do.
+TEST(PixelContoursTest, MasksFromTheBoxOrThePixelsMatchTheLiteralReading) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    std::mt19937 rng(seed);
+    const auto between = [&](int a, int b) {
+      return std::uniform_int_distribution<int>(a, b)(rng);
+    };
+    for (int round = 0; round < 300; ++round) {
+      const int w = between(1, 40), h = between(1, 24);
+      const int x0 = between(0, w - 1), y0 = between(0, h - 1);
+      const int x1 = between(x0 + 1, w), y1 = between(y0 + 1, h);
+      // Dense, middling and very sparse (the last outlined from its pixels).
+      const double density = std::vector<double>{0.85, 0.4, 0.03}[std::size_t(round % 3)];
+      std::bernoulli_distribution inside(density), listed(round % 3 == 2 ? 0.01 : 0.2);
+      std::vector<float> plane(std::size_t(w * h), 0.0f);
+      std::vector<std::uint32_t> pixels;
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+          const auto p = std::uint32_t(y * w + x);
+          if (inside(rng)) {
+            plane[p] = 1;
+            pixels.push_back(p);
+          } else if (listed(rng)) {
+            pixels.push_back(p);
+          }
+        }
+      const PlaneBounds box{x0, y0, x1, y1};
+      const double minArea = std::vector<double>{0, 1, 3}[std::size_t(between(0, 2))];
+      const auto expected = referencePixelContours(plane, w, h, 0.5, minArea);
+      const std::size_t mw = std::size_t(x1 - x0 + 2), cells = mw * std::size_t(y1 - y0 + 2);
+      for (const std::size_t room : {std::size_t(0), std::size_t(8)}) {
+        const auto mask = [&] {
+          ColorLayers::PixelMask m{box, PlaneBuffer::of<std::uint8_t>(cells + room)};
+          std::uint8_t* c = m.cells.as<std::uint8_t>();
+          std::fill(c, c + cells + room, std::uint8_t(0));
+          for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+              c[std::size_t(y - y0 + 1) * mw + std::size_t(x - x0 + 1)] =
+                  plane[std::size_t(y * w + x)] > 0 ? 1 : 0;
+          return m;
+        };
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round << " room "
+                                        << room << " box " << x1 - x0 << "x" << y1 - y0);
+        ASSERT_EQ(Tracer::pixelContours(mask(), std::nullopt, w, minArea, {}), expected);
+        ASSERT_EQ(Tracer::pixelContours(mask(), std::span<const std::uint32_t>(pixels), w,
+                                        minArea, {}),
+                  expected);
+      }
+    }
+  }
 }
