@@ -24,8 +24,9 @@ std::vector<Contour> pixelContours(const BoxPlane& plane, std::span<const std::u
 
 // The same outlines of a level kept as its mask of inside pixels; the mask's
 // memory goes with the call. `pixels`, when given, hold every inside pixel
-// (ascending, inside the mask's box, in an image `width` wide) and only they
-// are looked at; without them every cell of the box is.
+// (ascending, inside the mask's box, in an image `width` wide); when they are
+// few beside the box only they are looked at, else (and without them) the
+// box is scanned.
 std::vector<Contour> pixelContours(ColorLayers::PixelMask mask,
                                    std::optional<std::span<const std::uint32_t>> pixels, int width,
                                    double minArea, const CancelToken& cancel);
