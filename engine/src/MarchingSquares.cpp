@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +70,32 @@ inline bool anyLane(Mask4 m) {
   std::uint64_t half[2];
   std::memcpy(half, &m, sizeof half);
   return (half[0] | half[1]) != 0;
+}
+
+// Whether each of four values side by side is inside, as bits 0 ... 3.
+inline unsigned insideFour(const float* p, float level) {
+  const Mask4 m = lanes::load<Floats4>(p) >= level;
+#if defined(__SSE__)
+  return unsigned(__builtin_ia32_movmskps(Floats4(m)));
+#else
+  return unsigned(m[0] & 1) | unsigned(m[1] & 2) | unsigned(m[2] & 4) | unsigned(m[3] & 8);
+#endif
+}
+
+// Whether each value of a row `count` values long is inside, a bit a column
+// (bit c % 64 of word c / 64), for words fromWord ..< toWord; bits past the
+// row's end are 0.
+void insideBits(const float* row, std::int64_t count, std::int64_t fromWord, std::int64_t toWord,
+                float level, std::uint64_t* words) {
+  for (std::int64_t w = fromWord; w < toWord; ++w) {
+    const float* p = row + 64 * w;
+    const std::int64_t n = std::min<std::int64_t>(64, count - 64 * w);
+    std::uint64_t bits = 0;
+    std::int64_t k = 0;
+    for (; k + 4 <= n; k += 4) bits |= std::uint64_t(insideFour(p + k, level)) << k;
+    for (; k < n; ++k) bits |= std::uint64_t(inside(p[k], level)) << k;
+    words[w] = bits;
+  }
 }
 
 // The case index of a cell from its corners: top left, top right, bottom
@@ -214,6 +241,30 @@ class LoopWalker {
       }
       return true;
     };
+    // The inside bits of the two grid rows in use, row g in held[g % 2], each
+    // made where a cell row asks for them and kept for the next.
+    struct HeldBits {
+      std::int64_t row = -1;
+      std::int64_t fromWord = 0;
+      std::int64_t toWord = 0;
+      std::vector<std::uint64_t> words;
+    };
+    HeldBits held[2];
+    for (HeldBits& h : held) h.words.resize(std::size_t(width / 64 + 2));
+    const auto bits = [&](std::int64_t row, std::int64_t fromWord, std::int64_t toWord) {
+      HeldBits& h = held[row % 2];
+      if (h.row != row) {
+        h.row = row;
+        h.fromWord = fromWord;
+        h.toWord = toWord;
+        insideBits(values + row * width, width, fromWord, toWord, level_, h.words.data());
+      } else if (fromWord < h.fromWord || toWord > h.toWord) {
+        h.fromWord = std::min(h.fromWord, fromWord);
+        h.toWord = std::max(h.toWord, toWord);
+        insideBits(values + row * width, width, h.fromWord, h.toWord, level_, h.words.data());
+      }
+      return static_cast<const std::uint64_t*>(h.words.data());
+    };
     // Zeros are outside a level above 0: only cells touching a row's range
     // can be crossed.
     const bool sparse = rowRanges && level_ > 0;
@@ -229,23 +280,24 @@ class LoopWalker {
         lo = both.empty() ? 0 : std::max<std::int64_t>(0, both.lo - 1);
         hi = both.empty() ? 0 : std::min(cellWidth_, both.hi);
       }
-      const float* g = values + r * width;
-      std::int64_t c = lo;
-      // Most cells of a run are all inside or all outside: eight at a time.
-      for (; c + 8 <= hi; c += 8) {
-        const Mask4 a = crossed4(g + c, g + c + width, level_);
-        const Mask4 b = crossed4(g + c + 4, g + c + 4 + width, level_);
-        if (!anyLane(a | b)) continue;
-        for (int i = 0; i < 4; ++i)
-          if (a[i] && !startAt(c + i, r)) return false;
-        for (int i = 0; i < 4; ++i)
-          if (b[i] && !startAt(c + 4 + i, r)) return false;
-      }
-      for (; c < hi; ++c) {
-        const int code = int(inside(g[c], level_)) | int(inside(g[c + 1], level_)) << 1 |
-                         int(inside(g[c + width + 1], level_)) << 2 |
-                         int(inside(g[c + width], level_)) << 3;
-        if (code != 0 && code != 15 && !startAt(c, r)) return false;
+      if (lo >= hi) continue;
+      // Cells lo ..< hi read values lo ... hi of rows r and r + 1.
+      const std::int64_t firstWord = lo / 64, lastWord = hi / 64 + 1;
+      const std::uint64_t* top = bits(r, firstWord, lastWord);
+      const std::uint64_t* bottom = bits(r + 1, firstWord, lastWord);
+      for (std::int64_t w = firstWord; 64 * w < hi; ++w) {
+        // Bit i stands for the cell at 64 w + i; its right corners are the
+        // next bit, which for the last cell of a word is the next word's
+        // first (held whenever that cell is in lo ..< hi).
+        const std::uint64_t tl = top[w], tr = tl >> 1 | top[w + 1] << 63;
+        const std::uint64_t bl = bottom[w], br = bl >> 1 | bottom[w + 1] << 63;
+        std::uint64_t crossed = (tl | tr | bl | br) & ~(tl & tr & bl & br);
+        const std::int64_t from = std::max<std::int64_t>(0, lo - 64 * w);
+        const std::int64_t to = std::min<std::int64_t>(64, hi - 64 * w);
+        crossed &= ~std::uint64_t(0) << from;
+        if (to < 64) crossed &= (std::uint64_t(1) << to) - 1;
+        for (; crossed; crossed &= crossed - 1)
+          if (!startAt(64 * w + std::countr_zero(crossed), r)) return false;
       }
     }
     return true;
