@@ -231,6 +231,25 @@ class FlatHistogram {
   std::int64_t flatCount_ = 0;
 };
 
+// Whether any of alpha[begin ..< end] is below 255, sixteen at a time where
+// the processor has the lanes.
+bool anyTranslucent(const float* alpha, std::size_t begin, std::size_t end) {
+  std::size_t i = begin;
+#if defined(__SSE2__)
+  const __m128 opaque = _mm_set1_ps(255.0f);
+  for (; i + 16 <= end; i += 16) {
+    const __m128 below = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(alpha + i), opaque),
+                                             _mm_cmplt_ps(_mm_loadu_ps(alpha + i + 4), opaque)),
+                                   _mm_or_ps(_mm_cmplt_ps(_mm_loadu_ps(alpha + i + 8), opaque),
+                                             _mm_cmplt_ps(_mm_loadu_ps(alpha + i + 12), opaque)));
+    if (_mm_movemask_ps(below) != 0) return true;
+  }
+#endif
+  for (; i < end; ++i)
+    if (alpha[i] < 255) return true;
+  return false;
+}
+
 ForegroundPlane ownAlpha(bool hasRealAlpha) { return ForegroundPlane{{{}, hasRealAlpha}, true}; }
 
 ForegroundPlane keyedAlpha(std::vector<float> plane) {
@@ -241,10 +260,11 @@ ForegroundPlane keyedAlpha(std::vector<float> plane) {
 // evicted colour is simply worked out again.
 class MatteCache {
  public:
+  // Trivial, so that the table starts as one block of zeros: all empty.
   struct Entry {
-    std::uint32_t r = 0, g = 0, b = 0;
-    float alpha = 0;
-    bool filled = false;
+    std::uint32_t r, g, b;
+    float alpha;
+    bool filled;
 
     bool holds(const Color3& c) const {
       return filled && r == std::bit_cast<std::uint32_t>(c.r) &&
@@ -459,12 +479,7 @@ std::optional<ForegroundPlane> foregroundPlane(const ImageBitmap& bitmap, const 
     for (std::size_t start = first; start < last && !hasRealAlpha; start += kPollStride) {
       if (cancel.isCancelled()) return false;
       const std::size_t end = std::min(last, start + kPollStride);
-      for (std::size_t i = start; i < end; ++i) {
-        if (alpha[i] < 255) {
-          hasRealAlpha = true;
-          break;
-        }
-      }
+      if (anyTranslucent(alpha.data(), start, end)) hasRealAlpha = true;
     }
     return true;
   });
@@ -601,8 +616,22 @@ std::optional<std::vector<Color3>> solidForegroundColors(
     const auto row = [&](std::size_t y) {
       return RowPlanes{red.data() + y * w, green.data() + y * w, blue.data() + y * w};
     };
+    // Only the stretch of a row from its first far pixel to its last can
+    // hold flat pixels: [lo, hi), empty when lo == hi.
+    const auto farStretch = [&](std::size_t y) {
+      const float* d = distances.data() + y * w;
+      std::size_t lo = 0;
+      while (lo < w && !(d[lo] > kFarDistance)) ++lo;
+      std::size_t hi = w;
+      while (hi > lo && !(d[hi - 1] > kFarDistance)) --hi;
+      return std::pair{lo, hi};
+    };
+    const auto shifted = [](const RowPlanes& p, std::size_t x) {
+      return RowPlanes{p.red + x, p.green + x, p.blue + x};
+    };
+    auto [lo, hi] = farStretch(first);
     if (first > 0)
-      nearFlags(row(first), row(first - 1), w, up);
+      nearFlags(shifted(row(first), lo), shifted(row(first - 1), lo), hi - lo, up + lo);
     else
       std::fill(up, up + w, std::uint8_t(1));
     Color3 lastColor{};
@@ -612,22 +641,36 @@ std::optional<std::vector<Color3>> solidForegroundColors(
       for (; poll < (y + 1) * w; poll += kPollStride)
         if (cancel.isCancelled()) return false;
       const RowPlanes here = row(y);
-      if (y + 1 < h)
-        nearFlags(here, row(y + 1), w, down);
-      else
-        std::fill(down, down + w, std::uint8_t(1));
-      nearFlags(here, RowPlanes{here.red + 1, here.green + 1, here.blue + 1}, w - 1, side + 1);
-      const float* far = distances.data() + y * w;
-      for (std::size_t x = 0; x < w; ++x) {
-        if (!(far[x] > kFarDistance) || !(side[x] & side[x + 1] & up[x] & down[x])) continue;
-        const Color3 c{here.red[x], here.green[x], here.blue[x]};
-        if (!(c == lastColor)) {
-          lastColor = c;
-          lastCell = coarseColorKey(c) % kCells;
+      // The flags below serve this row's stretch and, as the next row's up,
+      // the next row's.
+      const auto [nextLo, nextHi] = y + 1 < h ? farStretch(y + 1) : std::pair{lo, lo};
+      if (y + 1 < h) {
+        const std::size_t from = lo == hi ? nextLo : nextLo == nextHi ? lo : std::min(lo, nextLo);
+        const std::size_t to = lo == hi ? nextHi : nextLo == nextHi ? hi : std::max(hi, nextHi);
+        nearFlags(shifted(here, from), shifted(row(y + 1), from), to - from, down + from);
+      } else {
+        std::fill(down + lo, down + hi, std::uint8_t(1));
+      }
+      if (lo < hi) {
+        // side[x] for x in [max(lo, 1), min(hi, w − 1)]; side[0] and side[w] stay 1.
+        const std::size_t from = std::max<std::size_t>(lo, 1);
+        const std::size_t to = std::min(hi, w - 1);
+        if (from <= to)
+          nearFlags(shifted(here, from - 1), shifted(here, from), to - from + 1, side + from);
+        const float* far = distances.data() + y * w;
+        for (std::size_t x = lo; x < hi; ++x) {
+          if (!(far[x] > kFarDistance) || !(side[x] & side[x + 1] & up[x] & down[x])) continue;
+          const Color3 c{here.red[x], here.green[x], here.blue[x]};
+          if (!(c == lastColor)) {
+            lastColor = c;
+            lastCell = coarseColorKey(c) % kCells;
+          }
+          visit(c, lastCell);
         }
-        visit(c, lastCell);
       }
       std::swap(up, down);
+      lo = nextLo;
+      hi = nextHi;
     }
     return true;
   };
