@@ -621,8 +621,19 @@ std::optional<std::vector<Color3>> solidForegroundColors(
     const auto farStretch = [&](std::size_t y) {
       const float* d = distances.data() + y * w;
       std::size_t lo = 0;
-      while (lo < w && !(d[lo] > kFarDistance)) ++lo;
       std::size_t hi = w;
+#if defined(__SSE2__)
+      // Four at a time up to the group that holds a far one.
+      const __m128 farDistance = _mm_set1_ps(kFarDistance);
+      const auto anyFar = [&](std::size_t x) {
+        return _mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(d + x), farDistance)) != 0;
+      };
+      while (lo + 4 <= w && !anyFar(lo)) lo += 4;
+#endif
+      while (lo < w && !(d[lo] > kFarDistance)) ++lo;
+#if defined(__SSE2__)
+      while (hi >= lo + 4 && !anyFar(hi - 4)) hi -= 4;
+#endif
       while (hi > lo && !(d[hi - 1] > kFarDistance)) --hi;
       return std::pair{lo, hi};
     };
