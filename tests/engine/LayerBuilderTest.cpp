@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -186,6 +187,41 @@ TEST(LayerBuilderTest, EqualsTheStraightforwardBuilderOnFaintGlows) {
       EXPECT_TRUE(ColorLayers::layers(bitmap, options, scale) ==
                   sketchloom::testing::referenceLayers(bitmap, options, scale))
           << "seed " << seed << " pixelExact " << pixelExact;
+    }
+  }
+}
+
+TEST(LayerBuilderTest, EqualsTheStraightforwardBuilderOnUnusualAlphas) {
+  // Images of one pixel up to a few thousand, most smaller than a block of
+  // side-by-side values or ending in a part block, some with zeros of both
+  // signs only or with NaN alphas: the largest alpha and the assignment give
+  // the straightforward layers.
+  for (unsigned seed = 1; seed <= 16; ++seed) {
+    std::mt19937 random(seed);
+    const auto between = [&](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    const int width = between(1, 97), height = between(1, 120);
+    const std::size_t n = std::size_t(width) * std::size_t(height);
+    std::vector<float> r(n), g(n), b(n), a(n);
+    const int kind = int(seed % 4);
+    for (std::size_t i = 0; i < n; ++i) {
+      r[i] = float(between(0, 3) * 80), g[i] = float(between(0, 1) * 200), b[i] = 40;
+      const int pick = between(0, 9);
+      if (kind == 0)
+        a[i] = pick < 5 ? -0.0f : 0.0f;  // nothing to trace
+      else if (kind == 1)
+        a[i] = pick == 0 ? std::numeric_limits<float>::quiet_NaN() : float(pick * 25);
+      else
+        a[i] = pick < 3 ? 0.0f : float(between(1, kind == 2 ? 255 : 200));
+    }
+    const ImageBitmap bitmap(width, height, r, g, b, a);
+    for (const bool pixelExact : {false, true}) {
+      TraceOptions options;
+      options.pixelExact = pixelExact;
+      EXPECT_TRUE(ColorLayers::layers(bitmap, options, 1) ==
+                  sketchloom::testing::referenceLayers(bitmap, options, 1))
+          << "seed " << seed << " " << pixelExact;
     }
   }
 }
