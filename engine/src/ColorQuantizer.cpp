@@ -151,15 +151,10 @@ ExactOutcome exactBuckets(const Planes& planes, float cut, const std::vector<Pix
   return outcome;
 }
 
-// The image's own colours, most frequent first, while there are at most 256
-// of them; stops at the 257th distinct colour instead of counting them all.
-ExactOutcome exactPalette(const Planes& planes, float cut, const std::vector<PixelRun>& runs,
-                          WorkerPool* pool, std::vector<Color3>& palette,
-                          const CancelToken& cancel) {
-  const std::size_t n = planes.alpha.size();
-  std::vector<ColorBucket> buckets;
-  const ExactOutcome outcome = exactBuckets(planes, cut, runs, pool, cancel, buckets);
-  if (outcome != ExactOutcome::found) return outcome;
+// The palette of the image's own colours from their buckets in bucket
+// order: the most frequent first, as many as the image's size allows.
+void exactColorsOf(const std::vector<ColorBucket>& buckets, std::size_t n,
+                   std::vector<Color3>& palette) {
   const std::size_t maxColors =
       n <= kLargeImage ? std::min(kExactPixelBudget / n, kMaxExactColors) : 8;
   for (const ColorBucket& bucket : buckets) {
@@ -169,6 +164,31 @@ ExactOutcome exactPalette(const Planes& planes, float cut, const std::vector<Pix
                                    [&](const Color3& c) { return squaredDistance(c, mean) == 0; });
     if (!known) palette.push_back(mean);
   }
+}
+
+// The image's own colours, most frequent first, while there are at most 256
+// of them; stops at the 257th distinct colour instead of counting them all.
+ExactOutcome exactPalette(const Planes& planes, float cut, const std::vector<PixelRun>& runs,
+                          WorkerPool* pool, std::vector<Color3>& palette,
+                          const CancelToken& cancel) {
+  std::vector<ColorBucket> buckets;
+  const ExactOutcome outcome = exactBuckets(planes, cut, runs, pool, cancel, buckets);
+  if (outcome != ExactOutcome::found) return outcome;
+  exactColorsOf(buckets, planes.alpha.size(), palette);
+  return ExactOutcome::found;
+}
+
+// The buckets of the exact colours among distinct colours whose sums are
+// exact (sumsAreExact), in bucket order: the buckets of counting pixel by
+// pixel, since every sum of them is exact in any order.
+ExactOutcome exactBuckets(const DistinctColors& distinct, std::vector<ColorBucket>& buckets) {
+  ColorHistogram histogram(ColorKeyKind::exact);
+  for (std::size_t i = 0; i < distinct.colors.size(); ++i) {
+    const Color3& c = distinct.colors[i];
+    histogram.add(exactColorKey(c), c, distinct.counts[i]);
+    if (histogram.size() > kMaxExactColors) return ExactOutcome::tooManyColors;
+  }
+  buckets = sortedBuckets(histogram);
   return ExactOutcome::found;
 }
 
@@ -312,6 +332,33 @@ Quantization quantize(std::span<const float> red, std::span<const float> green,
 
   const Planes planes{red, green, blue, alpha};
   Quantization result;
+  const int fallbackColors = pixelExact && n <= kHugeImage ? 12 : 8;
+  // On the caller's thread, when every qualifying pixel is a sample, the
+  // pixels' distinct colours are collected once: they give the exact colours
+  // (when their sums are exact) and the palette builder's histogram and
+  // rounds, instead of a pass for each and a copy of the samples.
+  if (runs.size() == 1 && sampleStride(qualifying) == 1 && (!pixelExact || automatic)) {
+    const PixelSamples pixels{red, green, blue, alpha, cut};
+    const std::optional<DistinctColors> distinct = distinctColors(pixels, cancel);
+    if (!distinct) return {};
+    const bool exactSums = !distinct->colors.empty() && sumsAreExact(*distinct);
+    if (pixelExact) {
+      std::vector<ColorBucket> buckets;
+      const ExactOutcome outcome = exactSums
+                                       ? exactBuckets(*distinct, buckets)
+                                       : exactBuckets(planes, cut, runs, pool, cancel, buckets);
+      if (outcome == ExactOutcome::cancelled) return {};
+      if (outcome == ExactOutcome::found) {
+        exactColorsOf(buckets, n, result.palette);
+        result.exactColors = true;
+        return result;
+      }
+    }
+    result.palette = palette(pixels, *distinct, colorCount, automatic, false,
+                             pixelExact ? fallbackColors : 8, cancel);
+    if (result.palette.empty()) return {};
+    return result;
+  }
   std::size_t stride = 1;
   if (!pixelExact) {
     stride = sampleStride(qualifying);

@@ -102,14 +102,6 @@ bool sameBits(const Color3& a, const Color3& b) {
          std::bit_cast<std::uint32_t>(a.b) == std::bit_cast<std::uint32_t>(b.b);
 }
 
-// The samples' distinct colours (told apart by their bits) in order of first
-// appearance, with how often each occurs.
-struct DistinctColors {
-  std::vector<Color3> colors;
-  std::vector<std::int64_t> counts;
-  std::size_t total = 0;
-};
-
 class DistinctCollector {
  public:
   // Beyond this many distinct colours the samples are mostly distinct anyway:
@@ -123,11 +115,12 @@ class DistinctCollector {
   // not collected.
   bool full() const { return full_; }
 
-  void add(const Color3& c) {
+  // Adds `count` samples of colour `c`.
+  void add(const Color3& c, std::int64_t count = 1) {
     if (full_) return;
-    ++out_.total;
+    out_.total += std::size_t(count);
     if (!out_.colors.empty() && sameBits(c, out_.colors[last_])) {
-      ++out_.counts[last_];
+      out_.counts[last_] += count;
       return;
     }
     const std::size_t mask = slots_.size() - 1;
@@ -142,14 +135,14 @@ class DistinctCollector {
         }
         last_ = out_.colors.size();
         out_.colors.push_back(c);
-        out_.counts.push_back(1);
+        out_.counts.push_back(count);
         slots_[slot] = std::uint32_t(last_ + 1);
         if (2 * out_.colors.size() > slots_.size()) grow();
         return;
       }
       if (sameBits(out_.colors[held - 1], c)) {
         last_ = held - 1;
-        ++out_.counts[last_];
+        out_.counts[last_] += count;
         return;
       }
     }
@@ -182,11 +175,8 @@ class DistinctCollector {
   bool full_ = false;
 };
 
-// Whether every sum of sample channels k-means forms is exact in 64-bit, in
-// any order: all channels are whole multiples of the finest step among them,
-// and the largest possible sum stays within 53 bits of that step. Sums of
-// 8-bit colours qualify by a wide margin; a sum that might round must keep
-// the samples' own order.
+}  // namespace
+
 bool sumsAreExact(const DistinctColors& d) {
   int lowest = 1000, highest = -1000;
   for (const Color3& c : d.colors) {
@@ -204,6 +194,8 @@ bool sumsAreExact(const DistinctColors& d) {
   // stays below 2^(bit_width(total) + highest − 126).
   return (highest - lowest) + int(std::bit_width(d.total)) <= 29;
 }
+
+namespace {
 
 // The distinct colours channel by channel, padded to whole blocks, so the
 // nearest seeds of a block of colours are found side by side.
@@ -366,13 +358,19 @@ bool kMeans(const Samples& samples, std::vector<Color3>& seeds, const CancelToke
   return true;
 }
 
+// `known`: the samples' distinct colours when already collected.
 template <class Samples>
 std::vector<Color3> buildPalette(const Samples& samples, int colorCount, bool automatic,
-                                 bool exactKeys, int maxColors, const CancelToken& cancel) {
+                                 bool exactKeys, int maxColors, const CancelToken& cancel,
+                                 const DistinctColors* known = nullptr) {
   // The distinct colours k-means goes over serve the histogram too: while
   // every sum is exact, a colour's samples can be added all at once.
-  const std::optional<DistinctColors> distinct = distinctColors(samples, cancel);
-  if (!distinct) return {};
+  std::optional<DistinctColors> collected;
+  if (!known) {
+    collected = distinctColors(samples, cancel);
+    if (!collected) return {};
+  }
+  const DistinctColors* const distinct = known ? known : &*collected;
   ColorHistogram histogram(exactKeys ? ColorKeyKind::exact : ColorKeyKind::coarse);
   std::size_t sampleCount = 0;
   if (!distinct->colors.empty() && sumsAreExact(*distinct)) {
@@ -391,7 +389,7 @@ std::vector<Color3> buildPalette(const Samples& samples, int colorCount, bool au
   if (sampleCount == 0) return {};
   std::vector<Color3> seeds = automatic ? automaticSeeds(histogram, sampleCount, maxColors)
                                         : fixedSeeds(histogram, colorCount);
-  if (!kMeans(samples, seeds, cancel, &*distinct)) return {};
+  if (!kMeans(samples, seeds, cancel, distinct)) return {};
   return seeds;
 }
 
@@ -406,6 +404,53 @@ std::vector<Color3> palette(const PixelSamples& samples, int colorCount, bool au
                             bool exactKeys, int maxColors, const CancelToken& cancel) {
   return buildPalette(StreamedSamples{samples}, colorCount, automatic, exactKeys, maxColors,
                       cancel);
+}
+
+std::vector<Color3> palette(const PixelSamples& samples, const DistinctColors& distinct,
+                            int colorCount, bool automatic, bool exactKeys, int maxColors,
+                            const CancelToken& cancel) {
+  return buildPalette(StreamedSamples{samples}, colorCount, automatic, exactKeys, maxColors, cancel,
+                      &distinct);
+}
+
+std::optional<DistinctColors> distinctColors(const PixelSamples& samples,
+                                             const CancelToken& cancel) {
+  constexpr std::size_t kPollStride = 4096;
+  const float* const alpha = samples.alpha.data();
+  const float* const red = samples.red.data();
+  const float* const green = samples.green.data();
+  const float* const blue = samples.blue.data();
+  const std::size_t n = samples.alpha.size();
+  const float cut = samples.cut;
+  DistinctCollector collector;
+  // A run of one colour, told apart by its bits, is added at once: flat
+  // areas and pixel art repeat a colour many times in a row.
+  std::uint32_t r = 0, g = 0, b = 0;
+  std::int64_t run = 0;
+  for (std::size_t i = 0; i < n;) {
+    // Polled at every pixel index that is a multiple of kPollStride.
+    if (cancel.isCancelledAt(i)) return std::nullopt;
+    const std::size_t stop = std::min(n, i + kPollStride - (i & (kPollStride - 1)));
+    for (; i < stop; ++i) {
+      if (!(alpha[i] >= cut)) continue;
+      const std::uint32_t ri = std::bit_cast<std::uint32_t>(red[i]);
+      const std::uint32_t gi = std::bit_cast<std::uint32_t>(green[i]);
+      const std::uint32_t bi = std::bit_cast<std::uint32_t>(blue[i]);
+      if (run > 0 && ri == r && gi == g && bi == b) {
+        ++run;
+        continue;
+      }
+      if (run > 0)
+        collector.add({std::bit_cast<float>(r), std::bit_cast<float>(g), std::bit_cast<float>(b)},
+                      run);
+      r = ri, g = gi, b = bi;
+      run = 1;
+    }
+  }
+  if (run > 0)
+    collector.add({std::bit_cast<float>(r), std::bit_cast<float>(g), std::bit_cast<float>(b)}, run);
+  if (collector.full()) return DistinctColors{};
+  return collector.take();
 }
 
 bool refineSeeds(std::span<const Color3> samples, std::vector<Color3>& seeds,

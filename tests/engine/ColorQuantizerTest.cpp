@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "ColorPrinting.h"
+#include "Corpus.h"
 #include "sketchloom/ColorQuantizer.h"
+#include "sketchloom/ForegroundAlpha.h"
 #include "sketchloom/Palette.h"
 
 using namespace sketchloom;
@@ -280,5 +282,120 @@ TEST(ColorQuantizerTest, ExactPaletteEqualsThePlainHistogramOnRandomPixels) {
         expected.push_back(mean);
     }
     EXPECT_EQ(q.palette, expected) << "seed " << seed;
+  }
+}
+
+namespace {
+
+// The quantiser's steps read plainly: the cut, then every qualifying pixel
+// into the exact histogram one by one, else the samples into the palette
+// builder as a list.
+Quantization plainQuantization(const Pixels& p, bool hasRealAlpha, std::optional<int> colorCount,
+                               bool pixelExact) {
+  const std::size_t n = p.alpha.size();
+  float cut = alphaCut(p.maxAlpha(), hasRealAlpha);
+  std::size_t above = 0, opaque = 0;
+  for (const float a : p.alpha) above += a >= cut, opaque += a >= 250;
+  if (above == 0) return {};
+  std::size_t qualifying = above;
+  if (!hasRealAlpha && opaque > 0) cut = 250, qualifying = opaque;
+  Quantization q;
+  if (pixelExact && !colorCount) {
+    ColorHistogram histogram(ColorKeyKind::exact);
+    for (std::size_t i = 0; i < n; ++i)
+      if (p.alpha[i] >= cut) histogram.add(Color3{p.red[i], p.green[i], p.blue[i]});
+    if (histogram.size() <= 256) {
+      const std::size_t most = std::min<std::size_t>(8000000 / n, 256);
+      for (const ColorBucket& bucket : sortedBuckets(histogram)) {
+        if (q.palette.size() >= most) break;
+        const Color3 mean = bucket.mean();
+        if (std::none_of(q.palette.begin(), q.palette.end(),
+                         [&](const Color3& c) { return squaredDistance(c, mean) == 0; }))
+          q.palette.push_back(mean);
+      }
+      q.exactColors = true;
+      return q;
+    }
+  }
+  q.exactColors = pixelExact && colorCount.has_value();
+  const std::size_t stride = q.exactColors ? 1 : sampleStride(qualifying);
+  std::vector<Color3> samples;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (p.alpha[i] >= cut && k++ % stride == 0)
+      samples.push_back({p.red[i], p.green[i], p.blue[i]});
+  const int maxColors = pixelExact && !q.exactColors ? 12 : 8;
+  q.palette = palette(samples, colorCount.value_or(0), !colorCount, q.exactColors, maxColors);
+  return q;
+}
+
+}  // namespace
+
+TEST(ColorQuantizerTest, QuantisingEqualsThePlainStepsOnRandomPixels) {
+  // Few colours and many, whole-numbered channels (sums exact in any order)
+  // and channels far apart in scale (sums that must keep the pixel order),
+  // alphas round the cuts, in runs of one colour and alone.
+  for (std::uint32_t seed = 1; seed <= 24; ++seed) {
+    std::mt19937 random(seed);
+    const auto between = [&](int lo, int hi) {
+      return std::uniform_int_distribution<int>(lo, hi)(random);
+    };
+    const int colors = seed % 3 == 0 ? 400 : between(1, 40);
+    const bool scattered = seed % 4 == 1;
+    Pixels p;
+    const std::size_t n = std::size_t(between(1, 6000));
+    while (p.alpha.size() < n) {
+      Color3 c = distinctColor(std::size_t(between(0, colors - 1)));
+      if (scattered) c.g += between(0, 3) == 0 ? 1e-6f * float(between(1, 9)) : 0.0f;
+      p.add(c, std::size_t(between(1, 12)), float(between(0, 5) * 51));
+    }
+    for (const bool hasRealAlpha : {false, true})
+      for (const bool pixelExact : {false, true})
+        for (const std::optional<int> colorCount : {std::optional<int>{}, std::optional<int>{3}}) {
+          const Quantization q = p.quantize(hasRealAlpha, colorCount, pixelExact);
+          const Quantization expected = plainQuantization(p, hasRealAlpha, colorCount, pixelExact);
+          EXPECT_EQ(q.palette, expected.palette)
+              << "seed " << seed << " " << hasRealAlpha << pixelExact << colorCount.value_or(0);
+          EXPECT_EQ(q.exactColors, expected.exactColors) << "seed " << seed;
+        }
+  }
+}
+
+TEST(ColorQuantizerTest, ExactColoursKeepThePixelOrdersRoundingOnTheCallersThread) {
+  // One exact colour whose red sum, counted pixel by pixel, sits on a tie of
+  // its float mean: 0.5 + 2^-25 over 8 rounds to 2^-4, and the six reds of
+  // 2^-56 that follow vanish one by one. Added as one colour six times over
+  // they would tip the mean to the next float.
+  Pixels p(64);
+  p.set(0, {0.25f + std::ldexp(1.0f, -25), 0, 0});
+  p.set(1, {0.25f, 0, 0});
+  for (std::size_t i = 40; i < 46; ++i) p.set(i, {std::ldexp(1.0f, -56), 0, 0});
+  const Quantization q = p.quantize(true, std::nullopt, true);
+  EXPECT_EQ(q.palette, (std::vector<Color3>{{0.0625f, 0, 0}}));
+  EXPECT_EQ(q.palette, plainQuantization(p, true, std::nullopt, true).palette);
+}
+
+TEST(ColorQuantizerTest, QuantisingEqualsThePlainStepsOnCorpusImages) {
+  SKETCHLOOM_REQUIRE_CORPUS();
+  for (const char* folder : {"pixelart", "opaque", "icons", "emoji"}) {
+    for (const auto& path : sketchloom::testing::corpusImages(folder)) {
+      const auto bitmap = sketchloom::testing::loadPNG(path);
+      ASSERT_TRUE(bitmap) << path;
+      if (bitmap->pixelCount() > 256 * 256) continue;
+      const auto foreground = foregroundAlpha(*bitmap);
+      ASSERT_TRUE(foreground);
+      Pixels p;
+      p.red.assign(bitmap->red().begin(), bitmap->red().end());
+      p.green.assign(bitmap->green().begin(), bitmap->green().end());
+      p.blue.assign(bitmap->blue().begin(), bitmap->blue().end());
+      p.alpha = foreground->alpha;
+      for (const bool pixelExact : {false, true}) {
+        const Quantization q = p.quantize(foreground->hasRealAlpha, std::nullopt, pixelExact);
+        const Quantization expected =
+            plainQuantization(p, foreground->hasRealAlpha, std::nullopt, pixelExact);
+        EXPECT_EQ(q.palette, expected.palette) << path.filename() << " " << pixelExact;
+        EXPECT_EQ(q.exactColors, expected.exactColors) << path.filename();
+      }
+    }
   }
 }

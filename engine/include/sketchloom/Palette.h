@@ -4,6 +4,8 @@
 // distinct colours (and rare but clearly different ones that are no blend of
 // two chosen ones), and k-means moves each to the mean of its samples.
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,6 +35,32 @@ std::vector<Color3> palette(std::span<const Color3> samples, int colorCount, boo
 // those pixels' colours.
 std::vector<Color3> palette(const PixelSamples& samples, int colorCount, bool automatic,
                             bool exactKeys, int maxColors, const CancelToken& cancel = {});
+
+// The distinct colours of samples (told apart by their bits) in order of
+// first appearance, with how often each occurs; `colors` is empty when there
+// are too many to collect (more than 65,536).
+struct DistinctColors {
+  std::vector<Color3> colors;
+  std::vector<std::int64_t> counts;
+  std::size_t total = 0;  // samples
+};
+
+// The distinct colours of the pixels; absent when cancelled.
+std::optional<DistinctColors> distinctColors(const PixelSamples& samples,
+                                             const CancelToken& cancel = {});
+
+// Whether every sum of the samples' channels is exact in 64-bit, in any
+// order: all channels are whole multiples of the finest step among them, and
+// the largest possible sum stays within 53 bits of that step. Sums of 8-bit
+// colours qualify by a wide margin; a sum that might round must keep the
+// samples' own order. Then a colour's samples may be added all at once.
+bool sumsAreExact(const DistinctColors& distinct);
+
+// palette(samples, ...) with the samples' distinct colours already
+// collected (not empty).
+std::vector<Color3> palette(const PixelSamples& samples, const DistinctColors& distinct,
+                            int colorCount, bool automatic, bool exactKeys, int maxColors,
+                            const CancelToken& cancel = {});
 
 // k-means from `seeds`: ten rounds (one for a single seed), each giving every
 // seed that has samples the mean of the samples nearest to it (the first of
