@@ -29,6 +29,8 @@ constexpr float kFlatDistance = 16;
 constexpr float kSolidSeparation = 24;
 constexpr std::size_t kMaxSolidColors = 8;
 constexpr float kMattingTie = 4;
+// Planes up to this many values are selected in without radix passes.
+constexpr std::size_t kGatheredSelect = 16384;
 
 // Runs body(begin, end) over first ..< last in blocks of the poll stride, so
 // the inner loops stay free of the poll. False when cancelled.
@@ -444,7 +446,21 @@ bool ramp(std::vector<float>& plane, std::size_t width, std::size_t height, std:
   const float top = *kth;
   return inBands(width, height, pool, [&](std::size_t first, std::size_t last) {
     return forEachBlock(first, last, cancel, [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
+      std::size_t i = begin;
+#if defined(__SSE2__)
+      // Four at a time, each lane with the scalar's two divisions.
+      const __m128 divisor = _mm_set1_ps(top);
+      const __m128 full = _mm_set1_ps(255.0f);
+      const __m128 one = _mm_set1_ps(1.0f);
+      for (; i + 4 <= end; i += 4) {
+        const __m128 d = _mm_loadu_ps(plane.data() + i);
+        const __m128 below = _mm_cmplt_ps(_mm_div_ps(d, divisor), one);
+        const __m128 rising = _mm_div_ps(_mm_mul_ps(full, d), divisor);
+        _mm_storeu_ps(plane.data() + i,
+                      _mm_or_ps(_mm_and_ps(below, rising), _mm_andnot_ps(below, full)));
+      }
+#endif
+      for (; i < end; ++i) {
         const float d = plane[i];
         plane[i] = d / top < 1.0f ? 255.0f * d / top : 255.0f;
       }
@@ -767,6 +783,25 @@ std::optional<float> kthSmallest(std::span<const float> values, std::size_t widt
   int shift = (highestBit / 8) * 8;
   std::uint64_t prefix = std::uint64_t(lo) >> (shift + 8);
   if (values.size() < width * height) return std::nullopt;
+  if ((!pool || !pool->parallel()) && width * height <= kGatheredSelect) {
+    // A small plane: the values the first pass would count, gathered in one
+    // pass and selected among directly. The passes only narrow that same set
+    // down to the pattern of rank k in it.
+    std::vector<std::uint32_t> candidates;
+    candidates.reserve(width * height);
+    const bool gathered =
+        forEachBlock(width * height, cancel, [&](std::size_t begin, std::size_t end) {
+          for (std::size_t i = begin; i < end; ++i) {
+            const auto v = std::bit_cast<std::uint32_t>(values[i]);
+            if (v >= lo && (std::uint64_t(v) >> (shift + 8)) == prefix) candidates.push_back(v);
+          }
+        });
+    if (!gathered) return std::nullopt;
+    if (k >= candidates.size()) return max;
+    const auto rank = candidates.begin() + std::ptrdiff_t(k);
+    std::nth_element(candidates.begin(), rank, candidates.end());
+    return std::bit_cast<float>(*rank);
+  }
   for (; shift >= 0; shift -= 8) {
     // Counts join exactly, whatever the bands.
     std::array<std::size_t, 256> counts{};

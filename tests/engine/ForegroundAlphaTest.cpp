@@ -324,19 +324,23 @@ TEST(ForegroundAlphaTest, MedianTakesTheUpperMiddle) {
 TEST(ForegroundAlphaTest, KthSmallestMatchesSorting) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> value(0, 442);
-  std::vector<float> values(20000);
-  for (float& v : values) v = value(random);
-  values[17] = 0;
-  values[99] = 33;
-  values[100] = 33;  // duplicates
-  const float max = *std::max_element(values.begin(), values.end());
-  for (const float min : {0.0f, 32.5f, 33.0f, 400.0f}) {
-    std::vector<float> kept;
-    for (const float v : values)
-      if (v >= min) kept.push_back(v);
-    std::sort(kept.begin(), kept.end());
-    for (const std::size_t k : {std::size_t(0), std::size_t(1), kept.size() / 2, kept.size() - 1})
-      EXPECT_EQ(kthSmallest(values, k, kept.front(), max), kept[k]) << min << " " << k;
+  // A small plane is selected in directly, a large one by passes.
+  for (const std::size_t size : {std::size_t(3000), std::size_t(20000)}) {
+    std::vector<float> values(size);
+    for (float& v : values) v = value(random);
+    values[17] = 0;
+    values[99] = 33;
+    values[100] = 33;  // duplicates
+    const float max = *std::max_element(values.begin(), values.end());
+    for (const float min : {0.0f, 32.5f, 33.0f, 400.0f}) {
+      std::vector<float> kept;
+      for (const float v : values)
+        if (v >= min) kept.push_back(v);
+      std::sort(kept.begin(), kept.end());
+      for (const std::size_t k : {std::size_t(0), std::size_t(1), kept.size() / 2, kept.size() - 1})
+        EXPECT_EQ(kthSmallest(values, k, kept.front(), max), kept[k])
+            << size << " " << min << " " << k;
+    }
   }
   // Values that share their upper bytes start the select further down.
   const std::vector<float> close{100.0f, 100.00001f, 100.00002f, 100.00003f};
