@@ -443,6 +443,11 @@ std::optional<BoxLevel> levelPlane(const PlaneBounds& box, std::span<const std::
 
 namespace {
 
+// A colour split among at most this many levels keeps each level's sum,
+// count and cells in locals while its pixels are shared out (a colour has at
+// most eight levels and a halo).
+constexpr std::size_t kLocalLevels = 16;
+
 // A mask of no inside pixels over `box`, with a word's room after its cells
 // for the outlines' scan to read whole words to the end.
 PixelMask emptyMask(const PlaneBounds& box) {
@@ -466,9 +471,53 @@ std::optional<std::vector<MaskLevel>> levelMasks(const PlaneBounds& box,
   const std::int64_t mw = std::int64_t(box.x1) - box.x0 + 2;
   // The same terms in the same order as levelPlanes. A pixel's cell sits
   // one row and one column further in than its place in the box, past the
-  // rim.
-  std::vector<double> sums(levels.size(), 0.0);
+  // rim. Every cell starts outside and each pixel is met once, so its flag
+  // is written whatever it is.
   BoxOffsets offsetOf(box, mw, width);
+  const float* const a = alpha.data();
+  if (levels.size() == 1) {
+    // The sum, the count and the cells in locals: the flag stores may alias
+    // anything reached through memory, which would have them read and
+    // written again for every pixel.
+    std::uint8_t* const cells = result[0].mask.cells.as<std::uint8_t>() + mw + 1;
+    const float level = levels[0];
+    double sum = 0;
+    std::size_t solid = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (cancel.isCancelledAt(i)) return std::nullopt;
+      const std::uint32_t p = pixels[i];
+      const float v = a[p];
+      if (!(v > 0)) continue;
+      const float coverage = std::min(v / level, 1.0f);
+      cells[offsetOf(p)] = coverage >= inside ? 1 : 0;
+      sum += double(coverage);
+      solid += coverage > 0.5f ? 1 : 0;
+    }
+    result[0].coverageSum = float(sum);
+    result[0].solidCount = solid;
+    return result;
+  }
+  if (levels.size() <= kLocalLevels) {
+    std::array<std::uint8_t*, kLocalLevels> cells{};
+    std::array<double, kLocalLevels> sums{};
+    std::array<std::size_t, kLocalLevels> solid{};
+    for (std::size_t k = 0; k < levels.size(); ++k)
+      cells[k] = result[k].mask.cells.as<std::uint8_t>() + mw + 1;
+    const bool finished =
+        forEachCoverage(pixels, 0, pixels.size(), alpha, levels, std::nullopt, cancel,
+                        [&](std::uint32_t p, std::size_t k, float coverage) {
+                          cells[k][offsetOf(p)] = coverage >= inside ? 1 : 0;
+                          sums[k] += double(coverage);
+                          solid[k] += coverage > 0.5f ? 1 : 0;
+                        });
+    if (!finished) return std::nullopt;
+    for (std::size_t k = 0; k < result.size(); ++k) {
+      result[k].coverageSum = float(sums[k]);
+      result[k].solidCount = solid[k];
+    }
+    return result;
+  }
+  std::vector<double> sums(levels.size(), 0.0);
   const bool finished =
       forEachCoverage(pixels, 0, pixels.size(), alpha, levels, std::nullopt, cancel,
                       [&](std::uint32_t p, std::size_t k, float coverage) {

@@ -391,6 +391,55 @@ TEST(OpacityLevelsTest, OneLevelAloneEqualsItsShareOfTheSplit) {
                             CancelToken::cancelled(), on));
 }
 
+// The levels kept as masks, all at once and each alone: a level's cells are
+// set exactly where the whole-plane split's coverage reaches the threshold
+// (the rim and every other cell clear), with the split's sum and count to the
+// bit, for one level, a few, and more than a colour ever has.
+TEST(OpacityLevelsTest, LevelMasksAreTheSplitAtTheThreshold) {
+  Levels many;
+  for (int k = 0; k < 20; ++k) many.push_back(255.0f - 12.5f * float(k));
+  for (const unsigned seed : {7u, 8u, 9u, 10u}) {
+    const ColourInImage c(seed, 90, 60);
+    const PlaneBounds box = c.box();
+    const auto mw = std::size_t(box.x1 - box.x0 + 2), mh = std::size_t(box.y1 - box.y0 + 2);
+    for (const Levels& levels : {Levels{c.maxAlpha}, Levels{250, 140, 60, 9.5f}, many}) {
+      const auto split = levelPlanes(c.plane, c.range(), levels);
+      ASSERT_TRUE(split);
+      for (const float inside : {0.02f, 0.5f, 1.0f}) {
+        auto masks = levelMasks(box, c.pixels, c.alpha, c.width, levels, inside, {});
+        ASSERT_TRUE(masks);
+        ASSERT_EQ(masks->size(), levels.size());
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+          SCOPED_TRACE(::testing::Message() << "seed " << seed << " levels " << levels.size()
+                                            << " level " << k << " inside " << inside);
+          const LevelPlane& whole = (*split)[k];
+          std::vector<std::uint8_t> expected(mw * mh, 0);
+          for (int y = box.y0; y < box.y1; ++y)
+            for (int x = box.x0; x < box.x1; ++x)
+              expected[std::size_t(y - box.y0 + 1) * mw + std::size_t(x - box.x0 + 1)] =
+                  whole.coverage[std::size_t(y) * std::size_t(c.width) + std::size_t(x)] >=
+                  inside;
+          const auto cellsOf = [&](MaskLevel& level) {
+            const std::uint8_t* cells = level.mask.cells.as<std::uint8_t>();
+            return std::vector<std::uint8_t>(cells, cells + mw * mh);
+          };
+          MaskLevel& level = (*masks)[k];
+          EXPECT_EQ(cellsOf(level), expected);
+          EXPECT_EQ(level.coverageSum, whole.coverageSum);
+          EXPECT_EQ(level.solidCount, whole.solidCount);
+          auto alone = levelMask(box, c.pixels, c.alpha, c.width, levels, k, inside, {});
+          ASSERT_TRUE(alone);
+          EXPECT_EQ(cellsOf(*alone), expected);
+          EXPECT_EQ(alone->coverageSum, whole.coverageSum);
+          EXPECT_EQ(alone->solidCount, whole.solidCount);
+        }
+      }
+    }
+    EXPECT_FALSE(levelMasks(box, c.pixels, c.alpha, c.width, Levels{c.maxAlpha}, 0.5f,
+                            CancelToken::cancelled()));
+  }
+}
+
 // A sum whose float sits on a tie: 1 + 2^-24 rounds to 1, and the four terms
 // of 2^-54 on the next row vanish one by one in pixel order, but together,
 // summed apart in a band of their own, they would tip it to the next float.
