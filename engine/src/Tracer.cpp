@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "sketchloom/ColorLayers.h"
 #include "sketchloom/ForegroundAlpha.h"
@@ -28,12 +29,12 @@ TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const 
   try {
     if (!cancel.isCancelled()) {
       // The builder gave every layer its id before this drops the empty ones,
-      // so "#rrggbb-2" may stand without "#rrggbb".
-      for (TracedLayer& layer :
-           ColorLayers::layers(bitmap, options, workScale(bitmap.width(), bitmap.height()), threads,
-                               cancel, foreground)) {
-        if (!layer.contours.empty()) result.layers.push_back(std::move(layer));
-      }
+      // so "#rrggbb-2" may stand without "#rrggbb". The builder's list is
+      // kept as it is, without moving its layers into a new one.
+      result.layers = ColorLayers::layers(
+          bitmap, options, workScale(bitmap.width(), bitmap.height()), threads, cancel, foreground);
+      std::erase_if(result.layers,
+                    [](const TracedLayer& layer) { return layer.contours.empty(); });
     }
   } catch (const std::bad_alloc&) {
     // An image too large for the memory left gives the empty result, as a
