@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <unordered_map>
@@ -47,12 +48,41 @@ std::vector<PixelRun> pixelRuns(std::size_t n, WorkerPool* pool) {
   return runs;
 }
 
-void inRuns(WorkerPool* pool, std::size_t count, const std::function<void(std::size_t)>& body) {
-  if (pool) {
+// A single run is called directly: handing it to the pool as a
+// std::function would cost more than counting a small image.
+template <class Body>
+void inRuns(WorkerPool* pool, std::size_t count, const Body& body) {
+  if (pool && count > 1) {
     pool->forEach(count, body);
     return;
   }
   for (std::size_t r = 0; r < count; ++r) body(r);
+}
+
+// Four alphas compared side by side; a comparison's lanes are 0 or -1.
+using Alphas = float __attribute__((vector_size(4 * sizeof(float))));
+using Tally = std::int32_t __attribute__((vector_size(4 * sizeof(std::int32_t))));
+
+// How many of alpha[first ..< last] reach `cut`, and how many reach
+// kOpaqueAlpha (at most kPollStride of them, so no lane overflows).
+void countAlphas(const float* alpha, std::size_t first, std::size_t last, float cut,
+                 std::size_t& above, std::size_t& opaque) {
+  Tally aboveLanes{}, opaqueLanes{};
+  std::size_t i = first;
+  for (; i + 4 <= last; i += 4) {
+    Alphas v;
+    std::memcpy(&v, alpha + i, sizeof v);
+    aboveLanes -= v >= cut;  // NaN compares false, as one at a time
+    opaqueLanes -= v >= kOpaqueAlpha;
+  }
+  for (std::size_t l = 0; l < 4; ++l) {
+    above += std::size_t(aboveLanes[l]);
+    opaque += std::size_t(opaqueLanes[l]);
+  }
+  for (; i < last; ++i) {
+    above += alpha[i] >= cut;
+    opaque += alpha[i] >= kOpaqueAlpha;
+  }
 }
 
 enum class ExactOutcome { found, tooManyColors, cancelled };
@@ -305,11 +335,8 @@ Quantization quantize(std::span<const float> red, std::span<const float> green,
         stopped = true;
         return;
       }
-      const std::size_t end = std::min(runs[r].last, start + kPollStride);
-      for (std::size_t i = start; i < end; ++i) {
-        above += alpha[i] >= cut;
-        opaque += alpha[i] >= kOpaqueAlpha;
-      }
+      countAlphas(alpha.data(), start, std::min(runs[r].last, start + kPollStride), cut, above,
+                  opaque);
     }
     aboveIn[r] = above;
     opaqueIn[r] = opaque;
