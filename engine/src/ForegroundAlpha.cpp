@@ -685,15 +685,36 @@ std::optional<std::vector<Color3>> solidForegroundColors(
         if (from <= to)
           nearFlags(shifted(here, from - 1), shifted(here, from), to - from + 1, side + from);
         const float* far = distances.data() + y * w;
-        for (std::size_t x = lo; x < hi; ++x) {
-          if (!(far[x] > kFarDistance) || !(side[x] & side[x + 1] & up[x] & down[x])) continue;
+        const auto visitAt = [&](std::size_t x) {
           const Color3 c{here.red[x], here.green[x], here.blue[x]};
           if (!(c == lastColor)) {
             lastColor = c;
             lastCell = coarseColorKey(c) % kCells;
           }
           visit(c, lastCell);
+        };
+        std::size_t x = lo;
+#if defined(__SSE2__)
+        // Sixteen pixels at a time: a bit per flat pixel, visited in order.
+        const __m128 farDistance = _mm_set1_ps(kFarDistance);
+        const auto bytes = [](const std::uint8_t* p) {
+          return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        for (; x + 16 <= hi; x += 16) {
+          const __m128i alike = _mm_and_si128(_mm_and_si128(bytes(side + x), bytes(side + x + 1)),
+                                              _mm_and_si128(bytes(up + x), bytes(down + x)));
+          unsigned flat = unsigned(_mm_movemask_epi8(_mm_cmpgt_epi8(alike, _mm_setzero_si128())));
+          unsigned farBits = 0;
+          for (unsigned q = 0; q < 4; ++q)
+            farBits |=
+                unsigned(_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(far + x + 4 * q), farDistance)))
+                << (4 * q);
+          for (flat &= farBits; flat != 0; flat &= flat - 1)
+            visitAt(x + std::size_t(std::countr_zero(flat)));
         }
+#endif
+        for (; x < hi; ++x)
+          if (far[x] > kFarDistance && (side[x] & side[x + 1] & up[x] & down[x])) visitAt(x);
       }
       std::swap(up, down);
       lo = nextLo;
