@@ -114,6 +114,24 @@ struct ColumnRange {
 ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64_t count,
                     std::span<const float> taps);
 
+// blurRow on a row that is read from `padded`, which holds the row's values
+// `radius` places on (taps.size() / 2) with as many zeros on either side,
+// and 0 outside `nonZero`; `out`, which held 0 outside `held`, is left 0
+// outside the returned range as blurRow leaves it.
+ColumnRange blurPaddedRow(const float* padded, ColumnRange nonZero, float* out, ColumnRange held,
+                          std::int64_t count, std::span<const float> taps);
+
+// Zeros the columns of `held` outside `kept` in `row`.
+inline void clearOutside(float* row, ColumnRange held, ColumnRange kept) {
+  if (held.empty()) return;
+  if (kept.empty()) {
+    std::fill(row + held.lo, row + held.hi, 0.0f);
+    return;
+  }
+  if (held.lo < kept.lo) std::fill(row + held.lo, row + std::min(held.hi, kept.lo), 0.0f);
+  if (held.hi > kept.hi) std::fill(row + std::max(held.lo, kept.hi), row + held.hi, 0.0f);
+}
+
 // One output row of the column pass, written in full: rows[j] is the input row
 // j − radius rows away (null beyond the plane), and holds 0 outside
 // ranges[j] (the zeros are read: they must be there, not merely stand for

@@ -167,6 +167,25 @@ ColumnRange blurRow(const float* in, ColumnRange nonZero, float* out, std::int64
   return reach;
 }
 
+ColumnRange blurPaddedRow(const float* padded, ColumnRange nonZero, float* out, ColumnRange held,
+                          std::int64_t count, std::span<const float> taps) {
+  const std::int64_t radius = std::int64_t(taps.size() / 2);
+  nonZero = {std::max<std::int64_t>(0, nonZero.lo), std::min(count, nonZero.hi)};
+  if (nonZero.empty()) {
+    clearOutside(out, held, {});
+    return {};
+  }
+  const ColumnRange reach{std::max<std::int64_t>(0, nonZero.lo - radius),
+                          std::min(count, nonZero.hi + radius)};
+  const ColumnRange outputs = wholeVectors(reach, count);
+  // Every output in `outputs` is written, the ones outside `reach` with +0.
+  clearOutside(out, held, outputs);
+  // Output x's first tap is the row's value x − radius, padded[x].
+  rowSums(padded + outputs.lo, taps.data(), std::int64_t(taps.size()), outputs.hi - outputs.lo,
+          out + outputs.lo);
+  return reach;
+}
+
 ColumnRange blurColumn(std::span<const float* const> rows, std::span<const ColumnRange> ranges,
                        float* out, std::int64_t count, std::span<const float> taps) {
   // The taps that add anything, in tap order, and the columns they reach.

@@ -144,18 +144,22 @@ class BandBlur {
     const WindowPlan& p = plan_;
     const std::int64_t ww = p.ww, wh = p.wh, radius = p.radius;
     const std::vector<float>& taps = p.taps;
-    std::vector<float> row(static_cast<std::size_t>(ww));
     if (taps.empty()) {
       for (std::int64_t j = first; j < last; ++j) {
         if (cancel.isCancelled()) return false;
-        const contour::ColumnRange written = upsampleAt(j, row);
         float* out = blurred + (j - first) * ww;
-        std::fill(out, out + ww, 0.0f);
-        std::copy(row.begin() + written.lo, row.begin() + written.hi, out + written.lo);
+        const contour::ColumnRange written = upsampleAt(j, out);
+        std::fill(out, out + written.lo, 0.0f);
+        std::fill(out + written.hi, out + ww, 0.0f);
         gridRanges[j - first] = written;
       }
       return true;
     }
+    // The upsampled row with `radius` zeros on either side, as the row pass
+    // reads it, and the columns it may differ from zero in.
+    std::vector<float> padded(std::size_t(ww + 2 * radius));
+    float* const upsampled = padded.data() + radius;
+    contour::ColumnRange upsampledHeld;
     const std::int64_t ringRows = std::int64_t(taps.size());
     std::vector<float> ring(std::size_t(ringRows * ww));
     std::vector<contour::ColumnRange> ringRanges(static_cast<std::size_t>(ringRows));
@@ -186,13 +190,14 @@ class BandBlur {
     const std::int64_t to = std::min(wh, last + radius);
     for (std::int64_t j = from; j < to; ++j) {
       if (cancel.isCancelled()) return false;
-      const contour::ColumnRange written = upsampleAt(j, row);
+      const contour::ColumnRange written = upsampleAt(j, upsampled);
+      contour::clearOutside(upsampled, upsampledHeld, written);
+      upsampledHeld = written;
       // The column pass reads the ring's rows across the union of their
       // ranges: what a slot held before is cleared back to zeros.
-      float* slot = ring.data() + ringIndex(j) * std::size_t(ww);
-      const contour::ColumnRange held = ringRanges[ringIndex(j)];
-      std::fill(slot + held.lo, slot + held.hi, 0.0f);
-      ringRanges[ringIndex(j)] = contour::blurRow(row.data(), written, slot, ww, taps);
+      const std::size_t slot = ringIndex(j);
+      ringRanges[slot] = contour::blurPaddedRow(padded.data(), written, ring.data() + slot * ww,
+                                                ringRanges[slot], ww, taps);
       const std::int64_t y = j - radius;
       if (y >= first && y < last) blurDown(y);
     }
@@ -202,7 +207,7 @@ class BandBlur {
   }
 
  private:
-  contour::ColumnRange upsampleAt(std::int64_t j, std::vector<float>& row) {
+  contour::ColumnRange upsampleAt(std::int64_t j, float* row) {
     const std::int64_t r = plan_.rows.first + j;
     if (r < 1 || r > plan_.interiorHeight) return {};
     return upsampleRow(plan_.ys[std::size_t(j)], row);
@@ -253,7 +258,7 @@ class BandBlur {
   // Bilinear blend, in 32-bit floats, spelled out term by term, of the
   // columns whose source pixels are not all 0; returns them. The blend along
   // x of each source row is made once and kept while grid rows sample it.
-  contour::ColumnRange upsampleRow(const Sample& y, std::vector<float>& row) {
+  contour::ColumnRange upsampleRow(const Sample& y, float* row) {
     const WindowPlan& p = plan_;
     if (p.firstColumn >= p.lastColumn) return {};
     if (topRow_ != y.i0 && bottomRow_ == y.i0) {
@@ -286,8 +291,7 @@ class BandBlur {
     const float* t = topAlong_.data();
     const float* b = bottomAlong_.data();
     const float fy = y.f;
-    for (std::int64_t i = columns.lo; i < columns.hi; ++i)
-      row[std::size_t(i)] = b[i] * fy + t[i] * (1 - fy);
+    for (std::int64_t i = columns.lo; i < columns.hi; ++i) row[i] = b[i] * fy + t[i] * (1 - fy);
     return columns;
   }
 
