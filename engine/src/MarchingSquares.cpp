@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include <immintrin.h>
 #include <new>
 
 #include "ContourGrid.h"
@@ -84,18 +86,45 @@ inline unsigned insideFour(const float* p, float level) {
 
 // Whether each value of a row `count` values long is inside, a bit a column
 // (bit c % 64 of word c / 64), for words fromWord ..< toWord; bits past the
-// row's end are 0.
-void insideBits(const float* row, std::int64_t count, std::int64_t fromWord, std::int64_t toWord,
-                float level, std::uint64_t* words) {
+// row's end are 0. The words' first `k` bits are made elsewhere (eight at a
+// time with AVX) and passed in `bits`.
+[[gnu::always_inline]] inline std::uint64_t insideBitsFrom(const float* p, std::int64_t k,
+                                                           std::int64_t n, float level,
+                                                           std::uint64_t bits) {
+  for (; k + 4 <= n; k += 4) bits |= std::uint64_t(insideFour(p + k, level)) << k;
+  for (; k < n; ++k) bits |= std::uint64_t(inside(p[k], level)) << k;
+  return bits;
+}
+
+const bool kWideBits = [] {
+  __builtin_cpu_init();
+  return bool(__builtin_cpu_supports("avx2"));
+}();
+
+[[gnu::target("avx2")]] void insideBitsWide(const float* row, std::int64_t count,
+                                            std::int64_t fromWord, std::int64_t toWord, float level,
+                                            std::uint64_t* words) {
+  const __m256 threshold = _mm256_set1_ps(level);
   for (std::int64_t w = fromWord; w < toWord; ++w) {
     const float* p = row + 64 * w;
     const std::int64_t n = std::min<std::int64_t>(64, count - 64 * w);
     std::uint64_t bits = 0;
     std::int64_t k = 0;
-    for (; k + 4 <= n; k += 4) bits |= std::uint64_t(insideFour(p + k, level)) << k;
-    for (; k < n; ++k) bits |= std::uint64_t(inside(p[k], level)) << k;
-    words[w] = bits;
+    // Ordered: NaN is outside, as in inside().
+    for (; k + 8 <= n; k += 8)
+      bits |= std::uint64_t(unsigned(
+                  _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(p + k), threshold, _CMP_GE_OQ))))
+              << k;
+    words[w] = insideBitsFrom(p, k, n, level, bits);
   }
+}
+
+void insideBits(const float* row, std::int64_t count, std::int64_t fromWord, std::int64_t toWord,
+                float level, std::uint64_t* words) {
+  if (kWideBits) return insideBitsWide(row, count, fromWord, toWord, level, words);
+  for (std::int64_t w = fromWord; w < toWord; ++w)
+    words[w] =
+        insideBitsFrom(row + 64 * w, 0, std::min<std::int64_t>(64, count - 64 * w), level, 0);
 }
 
 // The case index of a cell from its corners: top left, top right, bottom

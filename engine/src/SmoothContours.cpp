@@ -174,14 +174,16 @@ class BandBlur {
       const std::int64_t lastTap = std::min(ringRows, wh - y + radius);
       std::int64_t n = 0;
       contour::ColumnRange all{ww, 0};
+      std::size_t slot = ringIndex(y + firstTap - radius);
       for (std::int64_t k = firstTap; k < lastTap; ++k) {
-        const std::size_t slot = ringIndex(y + k - radius);
         const contour::ColumnRange r = ringRanges[slot];
-        if (r.empty()) continue;
-        all = {std::min(all.lo, r.lo), std::max(all.hi, r.hi)};
-        sources[std::size_t(n)] = ring.data() + slot * std::size_t(ww);
-        weights[std::size_t(n)] = taps[std::size_t(k)];
-        ++n;
+        if (!r.empty()) {
+          all = {std::min(all.lo, r.lo), std::max(all.hi, r.hi)};
+          sources[std::size_t(n)] = ring.data() + slot * std::size_t(ww);
+          weights[std::size_t(n)] = taps[std::size_t(k)];
+          ++n;
+        }
+        if (++slot == std::size_t(ringRows)) slot = 0;
       }
       gridRanges[y - first] = contour::sumColumns(sources.data(), weights.data(), n, all,
                                                   blurred + (y - first) * ww, ww);
