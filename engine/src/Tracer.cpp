@@ -33,8 +33,7 @@ TraceResult trace(const ImageBitmap& bitmap, const TraceOptions& options, const 
       // kept as it is, without moving its layers into a new one.
       result.layers = ColorLayers::layers(
           bitmap, options, workScale(bitmap.width(), bitmap.height()), threads, cancel, foreground);
-      std::erase_if(result.layers,
-                    [](const TracedLayer& layer) { return layer.contours.empty(); });
+      std::erase_if(result.layers, [](const TracedLayer& layer) { return layer.contours.empty(); });
     }
   } catch (const std::bad_alloc&) {
     // An image too large for the memory left gives the empty result, as a

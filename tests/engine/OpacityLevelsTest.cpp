@@ -417,8 +417,7 @@ TEST(OpacityLevelsTest, LevelMasksAreTheSplitAtTheThreshold) {
           for (int y = box.y0; y < box.y1; ++y)
             for (int x = box.x0; x < box.x1; ++x)
               expected[std::size_t(y - box.y0 + 1) * mw + std::size_t(x - box.x0 + 1)] =
-                  whole.coverage[std::size_t(y) * std::size_t(c.width) + std::size_t(x)] >=
-                  inside;
+                  whole.coverage[std::size_t(y) * std::size_t(c.width) + std::size_t(x)] >= inside;
           const auto cellsOf = [&](MaskLevel& level) {
             const std::uint8_t* cells = level.mask.cells.as<std::uint8_t>();
             return std::vector<std::uint8_t>(cells, cells + mw * mh);

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <random>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -319,12 +319,12 @@ TEST(PixelContoursTest, MasksFromTheBoxOrThePixelsMatchTheLiteralReading) {
                   plane[std::size_t(y * w + x)] > 0 ? 1 : 0;
           return m;
         };
-        SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round << " room "
-                                        << room << " box " << x1 - x0 << "x" << y1 - y0);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << " round " << round << " room " << room
+                                        << " box " << x1 - x0 << "x" << y1 - y0);
         ASSERT_EQ(Tracer::pixelContours(mask(), std::nullopt, w, minArea, {}), expected);
-        ASSERT_EQ(Tracer::pixelContours(mask(), std::span<const std::uint32_t>(pixels), w,
-                                        minArea, {}),
-                  expected);
+        ASSERT_EQ(
+            Tracer::pixelContours(mask(), std::span<const std::uint32_t>(pixels), w, minArea, {}),
+            expected);
       }
     }
   }
