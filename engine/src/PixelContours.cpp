@@ -104,6 +104,7 @@ class PixelOutliner {
   explicit PixelOutliner(ColorLayers::PixelMask mask) : PixelOutliner(nullptr, 0, mask.box, 0) {
     cellBuffer_ = std::move(mask.cells);
     cells_ = cellBuffer_.as<std::uint8_t>();
+    gridBytes_ = std::int64_t(cellBuffer_.size() * sizeof(float));
   }
 
   bool run(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
@@ -117,6 +118,7 @@ class PixelOutliner {
       // thread's malloc arena would stay counted against the process.
       cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size + kWordRoom);
       cells_ = cellBuffer_.as<std::uint8_t>();
+      gridBytes_ = std::int64_t(cellBuffer_.size() * sizeof(float));
       std::fill(cells_, cells_ + mw, std::uint8_t(0));
       std::fill(cells_ + (size - std::size_t(mw)), cells_ + size + kWordRoom, std::uint8_t(0));
       for (std::int64_t my = 1; my + 1 < mh; ++my) {
@@ -131,66 +133,28 @@ class PixelOutliner {
     return scan(cancel, minArea, out);
   }
 
-  // Starts the walks of every cell of the box in turn. Most cells have no
-  // edge left to start from (outside, inside all round, or their edges
-  // walked already): eight cells of a row at a time are told apart from
-  // those by their flags and their neighbours', and only a cell that keeps an
-  // unvisited boundary edge is looked at, after the walks before it.
+  // Starts the walks of every cell of the box in turn.
   bool scan(const CancelToken& cancel, double minArea, std::vector<Contour>& out) {
-    const std::int64_t mw = mw_, mh = mh_;
-    const std::uint8_t* const grid = cells_;
-    const auto gridBytes = std::int64_t(cellBuffer_.size() * sizeof(float));
     std::size_t polls = 0;
-    for (std::int64_t my = 1; my + 1 < mh; ++my) {
-      const std::int64_t row = my * mw;
-      // A word may reach up to seven cells past the row's last (into the
-      // rim and the next rows, read but left out) where the grid has room
-      // for them; elsewhere the row ends cell by cell.
-      const std::int64_t end = (my + 2) * mw + 6 <= gridBytes ? mw - 1 : mw - 8;
-      std::int64_t mx = 1;
-      while (mx < end) {
-        const std::int64_t at = row + mx;
-        const std::uint64_t cells = eightCells(grid + at);
-        const std::uint64_t inside = cells & kEachByte;
-        if (inside == 0) {
-          mx += 8;
-          continue;
-        }
-        // A byte's bit 1 + side is set where the neighbour across that side
-        // is outside, as the visited flag of that side would be.
-        const std::uint64_t open = ((~eightCells(grid + at - mw) & kEachByte) << 1) |
-                                   ((~eightCells(grid + at + 1) & kEachByte) << 2) |
-                                   ((~eightCells(grid + at + mw) & kEachByte) << 3) |
-                                   ((~eightCells(grid + at - 1) & kEachByte) << 4);
-        std::uint64_t starts = open & ~cells & (inside * 0x1e);
-        // Cells past the row's last are left out.
-        if (mw - 1 - mx < 8) starts &= ~std::uint64_t(0) >> (8 * (8 - (mw - 1 - mx)));
-        if (starts == 0) {
-          mx += 8;
-          continue;
-        }
-        mx += std::countr_zero(starts) >> 3;
-        if (!startWalks(row + mx, mx, my, cancel, polls, minArea, out)) return false;
-        ++mx;
-      }
-      for (; mx + 1 < mw; ++mx)
-        if (!startWalks(row + mx, mx, my, cancel, polls, minArea, out)) return false;
-    }
+    for (std::int64_t my = 1; my + 1 < mh_; ++my)
+      if (!scanCells(my, 1, mw_ - 1, cancel, polls, minArea, out)) return false;
     return true;
   }
 
   // The same for a plane that can be other than 0 only at `pixels`
   // (ascending image indices of an image `width` wide, all inside the box, a
-  // level above 0): only those pixels are flagged and looked at, in the
-  // order the scan of every cell would meet them.
+  // level above 0): only those pixels are flagged, and only the cells from
+  // each listed pixel on to the end of its word are looked at, in the order
+  // the scan of every cell would meet them.
   bool runOnPixels(std::span<const std::uint32_t> pixels, int width, const CancelToken& cancel,
                    double minArea, std::vector<Contour>& out) {
     const std::int64_t mw = mw_;
     if (origin_) {
       const std::size_t size = std::size_t(mw * mh_);
-      cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size);
+      cellBuffer_ = PlaneBuffer::of<std::uint8_t>(size + kWordRoom);
       cells_ = cellBuffer_.as<std::uint8_t>();
-      std::memset(cells_, 0, size);
+      gridBytes_ = std::int64_t(cellBuffer_.size() * sizeof(float));
+      std::memset(cells_, 0, size + kWordRoom);
     }
     std::uint8_t* const grid = cells_;
     const float* const values = origin_;
@@ -198,46 +162,104 @@ class PixelOutliner {
     // A pixel's place in the box and in the grid, the division only when a
     // pixel starts a later row.
     const std::uint64_t w = std::uint64_t(width);
-    const auto forEachPixel = [&](auto&& visit) {
-      std::uint64_t rowStart = 0, nextRow = 0;
-      std::int64_t boxRow = 0, my = 0;
+    std::uint64_t rowStart = 0, nextRow = 0;
+    std::int64_t boxRow = 0, my = 0;
+    const auto place = [&](std::uint64_t p) {
+      if (p >= nextRow) {
+        const std::uint64_t y = p / w;
+        rowStart = y * w;
+        nextRow = rowStart + w;
+        my = std::int64_t(y) - box_.y0 + 1;
+        boxRow = (my - 1) * stride_ - box_.x0;
+      }
+      return std::int64_t(p - rowStart);
+    };
+    if (values) {
       for (std::size_t i = 0; i < pixels.size(); ++i) {
         if (cancel.isCancelledAt(i)) return false;
-        const std::uint64_t p = pixels[i];
-        if (p >= nextRow) {
-          const std::uint64_t y = p / w;
-          rowStart = y * w;
-          nextRow = rowStart + w;
-          my = std::int64_t(y) - box_.y0 + 1;
-          boxRow = (my - 1) * stride_ - box_.x0;
-        }
-        const std::int64_t x = std::int64_t(p - rowStart);
-        if (!visit(boxRow + x, my * mw + x - box_.x0 + 1, x - box_.x0 + 1, my)) return false;
+        const std::int64_t x = place(pixels[i]);
+        grid[my * mw + x - box_.x0 + 1] = values[boxRow + x] >= level ? insideBit : 0;
       }
-      return true;
-    };
-    if (values &&
-        !forEachPixel([&](std::int64_t at, std::int64_t cell, std::int64_t, std::int64_t) {
-          grid[cell] = values[at] >= level ? insideBit : 0;
-          return true;
-        }))
-      return false;
-    std::size_t polls = 0;
-    return forEachPixel([&](std::int64_t, std::int64_t cell, std::int64_t mx, std::int64_t my) {
-      return startWalks(cell, mx, my, cancel, polls, minArea, out);
-    });
+      rowStart = nextRow = 0;
+    }
+    std::size_t polls = 0, windows = 0;
+    for (std::size_t i = 0; i < pixels.size();) {
+      if (cancel.isCancelledAt(windows++)) return false;
+      const std::uint64_t p = pixels[i];
+      const std::int64_t mx = place(p) - box_.x0 + 1;
+      const std::int64_t last = std::min(mx + 8, mw - 1);
+      if (!scanCells(my, mx, last, cancel, polls, minArea, out)) return false;
+      // Every inside cell is a listed pixel: those of the window are done.
+      const std::uint64_t past = p + std::uint64_t(last - mx);
+      while (i < pixels.size() && pixels[i] < past) ++i;
+    }
+    return true;
   }
 
  private:
+  // Starts the walks of the cells mx ..< last of mask row my in turn. Most
+  // cells have no edge left to start from (outside, inside all round, or
+  // their edges walked already): eight cells at a time are told apart from
+  // those by their flags and their neighbours', and only a cell that keeps an
+  // unvisited boundary edge is looked at, after the walks before it.
+  bool scanCells(std::int64_t my, std::int64_t mx, std::int64_t last, const CancelToken& cancel,
+                 std::size_t& polls, double minArea, std::vector<Contour>& out) {
+    const std::int64_t mw = mw_;
+    const std::uint8_t* const grid = cells_;
+    const std::int64_t row = my * mw;
+    // A word may reach up to seven cells past the last (into the rim and
+    // the next rows, read but left out) where the grid has room for them;
+    // elsewhere the row ends cell by cell.
+    const std::int64_t wordsEnd = (my + 2) * mw + 6 <= gridBytes_ ? last : std::min(last, mw - 8);
+    while (mx < wordsEnd) {
+      const std::int64_t at = row + mx;
+      const std::uint64_t cells = eightCells(grid + at);
+      const std::uint64_t inside = cells & kEachByte;
+      if (inside == 0) {
+        mx += 8;
+        continue;
+      }
+      // A byte's bit 1 + side is set where the neighbour across that side
+      // is outside, as the visited flag of that side would be.
+      const std::uint64_t open = ((~eightCells(grid + at - mw) & kEachByte) << 1) |
+                                 ((~eightCells(grid + at + 1) & kEachByte) << 2) |
+                                 ((~eightCells(grid + at + mw) & kEachByte) << 3) |
+                                 ((~eightCells(grid + at - 1) & kEachByte) << 4);
+      std::uint64_t starts = open & ~cells & (inside * 0x1e);
+      // Cells from the last on are left out.
+      if (last - mx < 8) starts &= ~std::uint64_t(0) >> (8 * (8 - (last - mx)));
+      if (starts == 0) {
+        mx += 8;
+        continue;
+      }
+      mx += std::countr_zero(starts) >> 3;
+      if (!walksFrom(row + mx, mx, my, cancel, polls, minArea, out)) return false;
+      ++mx;
+    }
+    for (; mx < last; ++mx)
+      if (!startWalks(row + mx, mx, my, cancel, polls, minArea, out)) return false;
+    return true;
+  }
+
   // Walks every outline that starts at an unvisited edge of the cell at `at`
   // (mask column mx, row my), in side order, and keeps those large enough.
   bool startWalks(std::int64_t at, std::int64_t mx, std::int64_t my, const CancelToken& cancel,
                   std::size_t& polls, double minArea, std::vector<Contour>& out) {
-    std::uint8_t* const grid = cells_;
+    const std::uint8_t* const grid = cells_;
     const std::int64_t mw = mw_;
     if (!(grid[at] & insideBit)) return true;
     // Inside on all four sides: no edge to start from.
     if ((grid[at - 1] & grid[at + 1] & grid[at - mw] & grid[at + mw] & insideBit) != 0) return true;
+    return walksFrom(at, mx, my, cancel, polls, minArea, out);
+  }
+
+  // startWalks for an inside cell.
+  bool walksFrom(std::int64_t at, std::int64_t mx, std::int64_t my, const CancelToken& cancel,
+                 std::size_t& polls, double minArea, std::vector<Contour>& out) {
+    const std::uint8_t* const grid = cells_;
+    // Every outline on the pixel grid encloses at least one whole pixel, so
+    // its area is at least 1 when the integer sum finds it exactly.
+    const bool largeEnough = exactArea_ && minArea <= 1;
     for (int side = 0; side < 4; ++side) {
       // The walks may have marked this pixel's sides: read it afresh.
       if ((grid[at + step_[side]] & insideBit) || (grid[at] & visitedBit(side))) continue;
@@ -246,8 +268,10 @@ class PixelOutliner {
       const std::vector<Corner>& corners = corners_;
       const std::size_t count = corners.size();
       if (count <= 3) continue;
-      const double area = std::abs(exactArea_ ? double(twiceArea()) / 2 : signedArea(points()));
-      if (!(minArea <= 0.5 ? area >= 0.5 : area >= minArea)) continue;
+      if (!largeEnough) {
+        const double area = std::abs(exactArea_ ? double(twiceArea()) / 2 : signedArea(points()));
+        if (!(minArea <= 0.5 ? area >= 0.5 : area >= minArea)) continue;
+      }
       // The first corner is the start; the line back to it comes last.
       const auto point = [&](std::size_t i) {
         return Vec{double(corners[i].x), double(corners[i].y)};
@@ -272,17 +296,29 @@ class PixelOutliner {
   bool walk(std::int64_t at, std::int64_t x, std::int64_t y, int side, const CancelToken& cancel,
             std::size_t& polls) {
     corners_.clear();
+    // The walker's count of polls is its own while it walks: the flag stores
+    // may alias the caller's, which would have it read and written at every
+    // step.
     Walker walker{cells_, mw_, at, x, y, box_.x0 - 1, box_.y0 - 1, corners_, cancel, polls};
     for (;;) {
       switch (side) {
-        case 0: side = walker.follow<0>(); break;
-        case 1: side = walker.follow<1>(); break;
-        case 2: side = walker.follow<2>(); break;
-        default: side = walker.follow<3>(); break;
+        case 0:
+          side = walker.follow<0>();
+          break;
+        case 1:
+          side = walker.follow<1>();
+          break;
+        case 2:
+          side = walker.follow<2>();
+          break;
+        default:
+          side = walker.follow<3>();
+          break;
       }
-      if (side == kWalked) return true;
-      if (side == kCancelled) return false;
+      if (side == kWalked || side == kCancelled) break;
     }
+    polls = walker.polls;
+    return side == kWalked;
   }
 
   static constexpr int kWalked = 4;
@@ -298,7 +334,7 @@ class PixelOutliner {
     std::int64_t ox, oy;
     std::vector<Corner>& corners;
     const CancelToken& cancel;
-    std::size_t& polls;
+    std::size_t polls;
 
     // Goes along the edges on side S until the direction changes; gives the
     // side the outline goes on with, or kWalked once back at a visited edge.
@@ -331,8 +367,7 @@ class PixelOutliner {
 
     template <int S>
     void corner() {
-      corners.push_back(
-          Corner{std::int32_t(ox + x + toDX[S]), std::int32_t(oy + y + toDY[S])});
+      corners.push_back(Corner{std::int32_t(ox + x + toDX[S]), std::int32_t(oy + y + toDY[S])});
     }
   };
 
@@ -367,7 +402,8 @@ class PixelOutliner {
   std::array<std::int64_t, 4> step_{};  // offset of the neighbour across each side
   bool exactArea_ = false;
   PlaneBuffer cellBuffer_;
-  std::uint8_t* cells_ = nullptr;                 // inside flag and visited sides per pixel
+  std::uint8_t* cells_ = nullptr;  // inside flag and visited sides per pixel
+  std::int64_t gridBytes_ = 0;     // the bytes at cells_, rim and room after included
   std::vector<Corner>& corners_ = scratchCorners();  // the last walk's corners
   std::vector<Vec> points_;
 };
@@ -446,8 +482,8 @@ std::vector<Contour> pixelContours(ColorLayers::PixelMask mask,
   // The scan of the box looks at eight cells for about what one pixel of
   // the list costs: a colour spread thinly over its box is found from its
   // pixels instead.
-  const std::size_t cells = std::size_t(mask.box.x1 - mask.box.x0 + 2) *
-                            std::size_t(mask.box.y1 - mask.box.y0 + 2);
+  const std::size_t cells =
+      std::size_t(mask.box.x1 - mask.box.x0 + 2) * std::size_t(mask.box.y1 - mask.box.y0 + 2);
   const bool byPixels = pixels && cells / kCellsPerPixel > pixels->size();
   PixelOutliner outliner(std::move(mask));
   const bool finished = byPixels ? outliner.runOnPixels(*pixels, width, cancel, minArea, contours)
