@@ -69,6 +69,10 @@ std::uint64_t eightCells(const std::uint8_t* cells) {
 
 constexpr std::uint64_t kEachByte = 0x0101010101010101u;
 
+// Outlines of a level kept beyond this many are given back once the level
+// is done.
+constexpr std::size_t kKeptContours = 4096;
+
 // Bytes a grid keeps after its cells, so that the scan reads whole words up
 // to its last row's end.
 constexpr std::size_t kWordRoom = 8;
@@ -339,7 +343,7 @@ class PixelOutliner {
     // Goes along the edges on side S until the direction changes; gives the
     // side the outline goes on with, or kWalked once back at a visited edge.
     template <int S>
-    int follow() {
+    [[gnu::always_inline]] int follow() {
       constexpr int R = (S + 1) & 3;
       const std::int64_t stepS = sideDX[S] + sideDY[S] * mw;
       const std::int64_t stepR = sideDX[R] + sideDY[R] * mw;
@@ -366,7 +370,7 @@ class PixelOutliner {
     }
 
     template <int S>
-    void corner() {
+    [[gnu::always_inline]] void corner() {
       corners.push_back(Corner{std::int32_t(ox + x + toDX[S]), std::int32_t(oy + y + toDY[S])});
     }
   };
@@ -408,13 +412,32 @@ class PixelOutliner {
   std::vector<Vec> points_;
 };
 
+// The outlines run(list) collects (false: cancelled, none), in a list of
+// their own size. They are first collected in a list each thread keeps from
+// one level to the next: a list grown from nothing for each of the many
+// small levels of a trace would be allocated again at every doubling.
+template <class Run>
+std::vector<Contour> collected(Run&& run) {
+  thread_local std::vector<Contour> kept;
+  std::vector<Contour>& found = kept;
+  found.clear();
+  std::vector<Contour> contours;
+  if (run(found)) {
+    contours.reserve(found.size());
+    for (Contour& contour : found) contours.push_back(std::move(contour));
+  }
+  found.clear();
+  if (found.capacity() > kKeptContours) std::vector<Contour>().swap(found);
+  return contours;
+}
+
 std::vector<Contour> outline(std::span<const float> mask, int width, const PlaneBounds& box,
                              float level, double minArea, const CancelToken& cancel) {
-  std::vector<Contour> contours;
-  if (contour::isEmpty(box)) return contours;
+  if (contour::isEmpty(box)) return {};
   const float* origin = mask.data() + std::size_t(box.y0) * std::size_t(width) + box.x0;
-  if (!PixelOutliner(origin, width, box, level).run(cancel, minArea, contours)) return {};
-  return contours;
+  return collected([&](std::vector<Contour>& found) {
+    return PixelOutliner(origin, width, box, level).run(cancel, minArea, found);
+  });
 }
 
 }  // namespace
@@ -454,11 +477,10 @@ std::vector<Contour> pixelContours(const BoxPlane& plane, int width, int height,
     }
     return pixelContours(mask, width, height, threshold, minArea, cancel);
   }
-  std::vector<Contour> contours;
-  if (!PixelOutliner(plane.values.data(), plane.boxWidth(), plane.box, level)
-           .run(cancel, minArea, contours))
-    return {};
-  return contours;
+  return collected([&](std::vector<Contour>& found) {
+    return PixelOutliner(plane.values.data(), plane.boxWidth(), plane.box, level)
+        .run(cancel, minArea, found);
+  });
 }
 
 std::vector<Contour> pixelContours(const BoxPlane& plane, std::span<const std::uint32_t> pixels,
@@ -467,18 +489,16 @@ std::vector<Contour> pixelContours(const BoxPlane& plane, std::span<const std::u
   if (width < 1 || height < 1 || contour::isEmpty(plane.box)) return {};
   const float level = contour::planeLevel(threshold);
   if (!(level > 0)) return pixelContours(plane, width, height, threshold, minArea, cancel);
-  std::vector<Contour> contours;
-  if (!PixelOutliner(plane.values.data(), plane.boxWidth(), plane.box, level)
-           .runOnPixels(pixels, width, cancel, minArea, contours))
-    return {};
-  return contours;
+  return collected([&](std::vector<Contour>& found) {
+    return PixelOutliner(plane.values.data(), plane.boxWidth(), plane.box, level)
+        .runOnPixels(pixels, width, cancel, minArea, found);
+  });
 }
 
 std::vector<Contour> pixelContours(ColorLayers::PixelMask mask,
                                    std::optional<std::span<const std::uint32_t>> pixels, int width,
                                    double minArea, const CancelToken& cancel) {
-  std::vector<Contour> contours;
-  if (width < 1 || contour::isEmpty(mask.box)) return contours;
+  if (width < 1 || contour::isEmpty(mask.box)) return {};
   // The scan of the box looks at eight cells for about what one pixel of
   // the list costs: a colour spread thinly over its box is found from its
   // pixels instead.
@@ -486,10 +506,10 @@ std::vector<Contour> pixelContours(ColorLayers::PixelMask mask,
       std::size_t(mask.box.x1 - mask.box.x0 + 2) * std::size_t(mask.box.y1 - mask.box.y0 + 2);
   const bool byPixels = pixels && cells / kCellsPerPixel > pixels->size();
   PixelOutliner outliner(std::move(mask));
-  const bool finished = byPixels ? outliner.runOnPixels(*pixels, width, cancel, minArea, contours)
-                                 : outliner.run(cancel, minArea, contours);
-  if (!finished) return {};
-  return contours;
+  return collected([&](std::vector<Contour>& found) {
+    return byPixels ? outliner.runOnPixels(*pixels, width, cancel, minArea, found)
+                    : outliner.run(cancel, minArea, found);
+  });
 }
 
 }  // namespace sketchloom::Tracer
