@@ -187,6 +187,7 @@ void exactColorsOf(const std::vector<ColorBucket>& buckets, std::size_t n,
                    std::vector<Color3>& palette) {
   const std::size_t maxColors =
       n <= kLargeImage ? std::min(kExactPixelBudget / n, kMaxExactColors) : 8;
+  palette.reserve(std::min(buckets.size(), maxColors));
   for (const ColorBucket& bucket : buckets) {
     if (palette.size() >= maxColors) break;
     const Color3 mean = bucket.mean();

@@ -19,6 +19,7 @@ ColorHistogram::ColorHistogram(ColorKeyKind kind) : kind_(kind) {
     for (std::size_t k = 0; k < kCoarseCells; ++k) buckets_[k].key = std::uint32_t(k);
   } else {
     slots_.assign(1024, 0);
+    buckets_.reserve(64);  // the few dozen colours of a small image, without growing
   }
 }
 

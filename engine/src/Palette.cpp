@@ -108,8 +108,13 @@ class DistinctCollector {
   // rounds over them would save little, and the table would grow with the
   // image (a photograph streamed pixel by pixel).
   static constexpr std::size_t kMaxColors = std::size_t(1) << 16;
+  static constexpr std::size_t kFirstColors = 64;
 
-  DistinctCollector() : slots_(1024, 0) {}
+  DistinctCollector() : slots_(1024, 0) {
+    // Small images have a few dozen colours: no growing for those.
+    out_.colors.reserve(kFirstColors);
+    out_.counts.reserve(kFirstColors);
+  }
 
   // True once there are too many distinct colours; later colours are then
   // not collected.
