@@ -29,6 +29,7 @@ constexpr std::array<int, 4> toDY{0, 1, 1, 0};
 
 constexpr std::uint8_t insideBit = 1;
 constexpr std::uint8_t visitedBit(int side) { return std::uint8_t(2u << side); }
+constexpr std::uint8_t kAllSides = 0x1e;
 
 // Up to this side length every sum of the shoelace formula over a pixel
 // outline is a whole number well below 2^53, so adding it up in 64-bit
@@ -260,10 +261,30 @@ class PixelOutliner {
   // startWalks for an inside cell.
   bool walksFrom(std::int64_t at, std::int64_t mx, std::int64_t my, const CancelToken& cancel,
                  std::size_t& polls, double minArea, std::vector<Contour>& out) {
-    const std::uint8_t* const grid = cells_;
+    std::uint8_t* const grid = cells_;
     // Every outline on the pixel grid encloses at least one whole pixel, so
     // its area is at least 1 when the integer sum finds it exactly.
     const bool largeEnough = exactArea_ && minArea <= 1;
+    const std::int64_t mw = mw_;
+    if (exactArea_ &&
+        ((grid[at - mw] | grid[at + 1] | grid[at + mw] | grid[at - 1]) & insideBit) == 0 &&
+        (grid[at] & kAllSides) == 0) {
+      // A pixel with no neighbour across a side (speckles of anti-aliased
+      // edges are many) is its own square, walked from its top edge by four
+      // right turns: the same corners and polls, without the walk.
+      for (int poll = 0; poll < 5; ++poll)
+        if (cancel.isCancelledAt(polls++)) return false;
+      grid[at] |= kAllSides;
+      if (!(minArea <= 0.5 ? 1.0 >= 0.5 : 1.0 >= minArea)) return true;
+      const double x = double(box_.x0 - 1 + mx), y = double(box_.y0 - 1 + my);
+      Contour& contour = out.emplace_back(Contour{{x + 1, y}, {}});
+      contour.segments.reserve(4);
+      contour.segments.push_back(Segment::line({x + 1, y + 1}));
+      contour.segments.push_back(Segment::line({x, y + 1}));
+      contour.segments.push_back(Segment::line({x, y}));
+      contour.segments.push_back(Segment::line({x + 1, y}));
+      return true;
+    }
     for (int side = 0; side < 4; ++side) {
       // The walks may have marked this pixel's sides: read it afresh.
       if ((grid[at + step_[side]] & insideBit) || (grid[at] & visitedBit(side))) continue;
