@@ -79,8 +79,9 @@ constexpr std::size_t kKeptContours = 4096;
 constexpr std::size_t kWordRoom = 8;
 
 // Cells of a box scanned for about the cost of looking at one pixel of a
-// colour's list.
-constexpr std::size_t kCellsPerPixel = 8;
+// colour's list and the word it lies in (as measured on the small corpus
+// images: 8 and 64 both cost a little more).
+constexpr std::size_t kCellsPerPixel = 16;
 
 // Boundary edges are walked straight on the pixel grid: an edge is a pixel and
 // a side, its successor is found from the pixels round its end, and the
@@ -520,9 +521,8 @@ std::vector<Contour> pixelContours(ColorLayers::PixelMask mask,
                                    std::optional<std::span<const std::uint32_t>> pixels, int width,
                                    double minArea, const CancelToken& cancel) {
   if (width < 1 || contour::isEmpty(mask.box)) return {};
-  // The scan of the box looks at eight cells for about what one pixel of
-  // the list costs: a colour spread thinly over its box is found from its
-  // pixels instead.
+  // A colour spread thinly over its box is found from its pixels instead of
+  // the scan of the box.
   const std::size_t cells =
       std::size_t(mask.box.x1 - mask.box.x0 + 2) * std::size_t(mask.box.y1 - mask.box.y0 + 2);
   const bool byPixels = pixels && cells / kCellsPerPixel > pixels->size();
