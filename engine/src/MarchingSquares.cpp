@@ -224,16 +224,7 @@ class LoopWalker {
           const std::int64_t c = cells.columns[k];
           float v[4] = {};
           cornersOf(b, k, c, r, v);
-          const CellCase& cc = cases[caseOf(v, level_)];
-          for (int s = 0; s < cc.count; ++s) {
-            if (!markVisited(c, r, s)) continue;
-            if (cancel.isCancelledAt(polls++)) return false;
-            if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cornersAt, cancel,
-                      polls, points))
-              return false;
-            cleanLoop(points);
-            if (points.size() >= 3) loops.push_back(points);
-          }
+          if (!walksFromCell(c, r, v, cornersAt, cancel, polls, points, loops)) return false;
         }
       }
     }
@@ -258,17 +249,7 @@ class LoopWalker {
     const auto startAt = [&](std::int64_t c, std::int64_t r) {
       float v[4];
       cornersAt(c, r, v);
-      const CellCase& cc = cases[caseOf(v, level_)];
-      for (int s = 0; s < cc.count; ++s) {
-        if (!markVisited(c, r, s)) continue;
-        if (cancel.isCancelledAt(polls++)) return false;
-        if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cornersAt, cancel,
-                  polls, points))
-          return false;
-        cleanLoop(points);
-        if (points.size() >= 3) loops.push_back(points);
-      }
-      return true;
+      return walksFromCell(c, r, v, cornersAt, cancel, polls, points, loops);
     };
     // The inside bits of the two grid rows in use, row g in held[g % 2], each
     // made where a cell row asks for them and kept for the next.
@@ -362,6 +343,25 @@ class LoopWalker {
         return {double(c + 1 + left_), double(r + top_) + double(crossing(v[1], v[2], level_))};
     }
     return {};
+  }
+
+  // Walks each loop that starts at a segment of cell (c, r), corners v, not
+  // yet visited, and keeps the loops of at least three points.
+  template <class CornersAt>
+  bool walksFromCell(std::int64_t c, std::int64_t r, const float v[4], CornersAt& cornersAt,
+                     const CancelToken& cancel, std::size_t& polls, ColorLayers::PointLoop& points,
+                     std::vector<ColorLayers::PointLoop>& loops) {
+    const CellCase& cc = cases[caseOf(v, level_)];
+    for (int s = 0; s < cc.count; ++s) {
+      if (!markVisited(c, r, s)) continue;
+      if (cancel.isCancelledAt(polls++)) return false;
+      if (!walk(c, r, cc.first[std::size_t(s)], cc.second[std::size_t(s)], cornersAt, cancel, polls,
+                points))
+        return false;
+      cleanLoop(points);
+      if (points.size() >= 3) loops.push_back(points);
+    }
+    return true;
   }
 
   // Follows the segments from the start segment's second edge, through the
