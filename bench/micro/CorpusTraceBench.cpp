@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CairoPng.h"
+#include "CorpusImage.h"
 #include "sketchloom/ImageBitmap.h"
 #include "sketchloom/Tracer.h"
 
@@ -34,13 +34,8 @@ constexpr std::array<const char*, 12> kImages{
 // the pixel-exact style), warm, as the bench's median of repeated runs is.
 void BM_CorpusSmallTrace(benchmark::State& state) {
   const std::string name = kImages[std::size_t(state.range(0))];
-  const std::optional<ImageBitmap> bitmap =
-      sketchloom::testing::loadPNG(std::string(SKETCHLOOM_CORPUS_DIR) + "/" + name);
-  if (!bitmap) {
-    state.SkipWithError(("cannot read " + name).c_str());
-    return;
-  }
-  state.SetLabel(name);
+  const std::optional<ImageBitmap> bitmap = corpusImage(state, name);
+  if (!bitmap) return;
   TraceOptions options;
   options.pixelExact = state.range(1) == 1;
   std::size_t layers = 0;

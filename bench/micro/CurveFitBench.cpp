@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CairoPng.h"
+#include "CorpusImage.h"
 #include "Synthetic.h"
 #include "sketchloom/CurveFitter.h"
 #include "sketchloom/SmoothContours.h"
@@ -43,13 +43,8 @@ void BM_CorpusIconFit(benchmark::State& state) {
       "icons/mate-48-application-x-ruby.png",
   };
   const std::string name = kIcons[std::size_t(state.range(0))];
-  const std::optional<ImageBitmap> bitmap =
-      sketchloom::testing::loadPNG(std::string(SKETCHLOOM_CORPUS_DIR) + "/" + name);
-  if (!bitmap) {
-    state.SkipWithError(("cannot read " + name).c_str());
-    return;
-  }
-  state.SetLabel(name);
+  const std::optional<ImageBitmap> bitmap = corpusImage(state, name);
+  if (!bitmap) return;
   // The outlines of the opaque part, and of its darker and lighter parts by
   // a few bounds, for loops of many shapes and sizes.
   std::vector<std::vector<Vec>> loops;

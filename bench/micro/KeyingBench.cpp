@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "CairoPng.h"
+#include "CorpusImage.h"
 #include "ForegroundPlane.h"
 #include "Synthetic.h"
 #include "WorkerPool.h"
@@ -50,13 +50,8 @@ constexpr std::array<const char*, 6> kOpaqueImages{
 
 void BM_KeyingSmallCorpus(benchmark::State& state) {
   const std::string name = kOpaqueImages[std::size_t(state.range(0))];
-  const std::optional<ImageBitmap> bitmap =
-      sketchloom::testing::loadPNG(std::string(SKETCHLOOM_CORPUS_DIR) + "/" + name);
-  if (!bitmap) {
-    state.SkipWithError(("cannot read " + name).c_str());
-    return;
-  }
-  state.SetLabel(name);
+  const std::optional<ImageBitmap> bitmap = corpusImage(state, name);
+  if (!bitmap) return;
   ColorLayers::WorkerPool pool(1);
   for (auto _ : state) {
     auto foreground = ColorLayers::foregroundPlane(*bitmap, {}, &pool);

@@ -210,23 +210,8 @@ void expectPixelByPixelMatte(const Canvas& canvas) {
   ASSERT_TRUE(solids);
   ASSERT_GE(solids->size(), 2u);  // unmixed, not ramped
   for (std::size_t i = 0; i < fg->alpha.size(); ++i) {
-    const Color3 p{canvas.red[i] - 255, canvas.green[i] - 255, canvas.blue[i] - 255};
-    float bestT = 0, bestErr = std::numeric_limits<float>::infinity();
-    for (const Color3& s : *solids) {
-      const Color3 d{s.r - 255, s.g - 255, s.b - 255};
-      const float t = ((p.r * d.r + p.g * d.g) + p.b * d.b) / ((d.r * d.r + d.g * d.g) + d.b * d.b);
-      const float tc = std::clamp(t, 0.0f, 1.0f);
-      const Color3 e{p.r - tc * d.r, p.g - tc * d.g, p.b - tc * d.b};
-      const float err = (e.r * e.r + e.g * e.g) + e.b * e.b;
-      if (err < bestErr - 4) {
-        bestT = tc;
-        bestErr = err;
-      } else if (std::abs(err - bestErr) <= 4) {
-        if (tc > bestT) bestErr = err;
-        bestT = std::max(tc, bestT);
-      }
-    }
-    ASSERT_EQ(fg->alpha[i], 255.0f * bestT) << i;
+    const Color3 pixel{canvas.red[i], canvas.green[i], canvas.blue[i]};
+    ASSERT_EQ(fg->alpha[i], sketchloom::testing::referenceMatteAlpha(pixel, kWhite, *solids)) << i;
   }
 }
 

@@ -92,6 +92,39 @@ inline std::vector<Color3> referenceSolidColors(const ImageBitmap& bitmap,
   return solids;
 }
 
+// A pixel unmixed into a blend of the background and the one solid colour
+// that explains it best: 255 × the blend factor.
+inline float referenceMatteAlpha(const Color3& pixel, const Color3& background,
+                                 const std::vector<Color3>& solids) {
+  const float pr = pixel.r - background.r;
+  const float pg = pixel.g - background.g;
+  const float pb = pixel.b - background.b;
+  float bestT = 0;
+  float bestErr = std::numeric_limits<float>::infinity();
+  for (const Color3& s : solids) {
+    const float dr = s.r - background.r;
+    const float dg = s.g - background.g;
+    const float db = s.b - background.b;
+    const float length = (dr * dr + dg * dg) + db * db;
+    if (!(length > 1e-6f)) continue;
+    const float t = ((pr * dr + pg * dg) + pb * db) / length;
+    const float tc = t > 0 ? std::min(t, 1.0f) : 0.0f;
+    const float er = pr - tc * dr;
+    const float eg = pg - tc * dg;
+    const float eb = pb - tc * db;
+    const float err = (er * er + eg * eg) + eb * eb;
+    if (err < bestErr - 4) {
+      bestT = tc;
+      bestErr = err;
+    } else if (std::abs(err - bestErr) <= 4) {
+      // Within the tie tolerance the more opaque reading wins.
+      if (tc > bestT) bestErr = err;
+      bestT = std::max(tc, bestT);
+    }
+  }
+  return 255.0f * bestT;
+}
+
 inline ForegroundAlpha referenceForegroundAlpha(const ImageBitmap& bitmap) {
   const std::size_t n = bitmap.pixelCount();
   const auto own = [&](bool real) {
@@ -122,32 +155,8 @@ inline ForegroundAlpha referenceForegroundAlpha(const ImageBitmap& bitmap) {
   if (solids.size() >= 2) {
     for (std::size_t i = 0; i < n; ++i) {
       if (!(plane[i] > 0)) continue;
-      const float pr = bitmap.red()[i] - background.r;
-      const float pg = bitmap.green()[i] - background.g;
-      const float pb = bitmap.blue()[i] - background.b;
-      float bestT = 0;
-      float bestErr = std::numeric_limits<float>::infinity();
-      for (const Color3& s : solids) {
-        const float dr = s.r - background.r;
-        const float dg = s.g - background.g;
-        const float db = s.b - background.b;
-        const float length = (dr * dr + dg * dg) + db * db;
-        if (!(length > 1e-6f)) continue;
-        const float t = ((pr * dr + pg * dg) + pb * db) / length;
-        const float tc = t > 0 ? std::min(t, 1.0f) : 0.0f;
-        const float er = pr - tc * dr;
-        const float eg = pg - tc * dg;
-        const float eb = pb - tc * db;
-        const float err = (er * er + eg * eg) + eb * eb;
-        if (err < bestErr - 4) {
-          bestT = tc;
-          bestErr = err;
-        } else if (std::abs(err - bestErr) <= 4) {
-          if (tc > bestT) bestErr = err;
-          bestT = std::max(tc, bestT);
-        }
-      }
-      plane[i] = 255.0f * bestT;
+      const Color3 pixel{bitmap.red()[i], bitmap.green()[i], bitmap.blue()[i]};
+      plane[i] = referenceMatteAlpha(pixel, background, solids);
     }
     return ForegroundAlpha{std::move(plane), false};
   }
