@@ -8,6 +8,8 @@
 
 #include <immintrin.h>
 #include <new>
+#include <tuple>
+#include <utility>
 
 #include "ContourGrid.h"
 #include "Lanes.h"
@@ -205,6 +207,18 @@ class LoopWalker {
         cellWidth_(width - 1),
         cellHeight_(height - 1) {}
 
+  // The cells lo ..< hi of a cell row that can cross a level above 0: those
+  // touching the non-zero columns a and b of the grid rows above and below
+  // it, from the cell left of the first.
+  std::pair<std::int64_t, std::int64_t> crossableCells(const ColumnRange& a,
+                                                       const ColumnRange& b) const {
+    const ColumnRange both = a.empty()   ? b
+                             : b.empty() ? a
+                                         : ColumnRange{std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
+    if (both.empty()) return {0, 0};
+    return {std::max<std::int64_t>(0, both.lo - 1), std::min(cellWidth_, both.hi)};
+  }
+
   void clearVisited() { visited_.assign(std::size_t((2 * cellWidth_ * cellHeight_ + 63) / 64), 0); }
 
   // Walks the crossed cells of every band, row by row: cellsOf(b) gives band
@@ -281,15 +295,7 @@ class LoopWalker {
     for (std::int64_t r = 0; r < cellHeight_; ++r) {
       if (cancel.isCancelled()) return false;
       std::int64_t lo = 0, hi = cellWidth_;
-      if (sparse) {
-        const ColumnRange a = rowRanges[r], b = rowRanges[r + 1];
-        const ColumnRange both = a.empty() ? b
-                                 : b.empty()
-                                     ? a
-                                     : ColumnRange{std::min(a.lo, b.lo), std::max(a.hi, b.hi)};
-        lo = both.empty() ? 0 : std::max<std::int64_t>(0, both.lo - 1);
-        hi = both.empty() ? 0 : std::min(cellWidth_, both.hi);
-      }
+      if (sparse) std::tie(lo, hi) = crossableCells(rowRanges[r], rowRanges[r + 1]);
       if (lo >= hi) continue;
       // Cells lo ..< hi read values lo ... hi of rows r and r + 1.
       const std::int64_t firstWord = lo / 64, lastWord = hi / 64 + 1;
@@ -587,16 +593,9 @@ class BandedTracer : LoopWalker {
     for (std::int64_t r = first; r < last; ++r) {
       if (cancel.isCancelled()) return false;
       std::int64_t lo = 0, hi = cellWidth_;
-      if (sparse) {
-        const ColumnRange a = ranges[std::size_t(r - first)],
-                          c = ranges[std::size_t(r - first + 1)];
-        const ColumnRange both = a.empty() ? c
-                                 : c.empty()
-                                     ? a
-                                     : ColumnRange{std::min(a.lo, c.lo), std::max(a.hi, c.hi)};
-        lo = both.empty() ? 0 : std::max<std::int64_t>(0, both.lo - 1);
-        hi = both.empty() ? 0 : std::min(cellWidth_, both.hi);
-      }
+      if (sparse)
+        std::tie(lo, hi) =
+            crossableCells(ranges[std::size_t(r - first)], ranges[std::size_t(r - first + 1)]);
       const float* g = rows.data() + (r - first) * width_;
       const auto keep = [&](std::int64_t c) {
         band.columns.push_back(std::uint32_t(c));
