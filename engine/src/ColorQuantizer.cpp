@@ -156,11 +156,7 @@ ExactOutcome exactBuckets(const Planes& planes, float cut, const std::vector<Pix
       for (const ColorBucket& bucket : histogram.buckets()) {
         const auto [where, added] = at.try_emplace(bucket.key, joined.size());
         if (added) joined.push_back({bucket.key, {}, 0});
-        ColorBucket& into = joined[where->second];
-        into.sum.r += bucket.sum.r;
-        into.sum.g += bucket.sum.g;
-        into.sum.b += bucket.sum.b;
-        into.count += bucket.count;
+        joined[where->second].join(bucket);
       }
       if (joined.size() > kMaxExactColors) return ExactOutcome::tooManyColors;
     }

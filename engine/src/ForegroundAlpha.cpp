@@ -206,13 +206,7 @@ class FlatHistogram {
   }
   // Adds another histogram's sums and counts, cell by cell.
   void join(const FlatHistogram& other) {
-    for (const ColorBucket& part : other.buckets_) {
-      ColorBucket& into = bucket(part.key);
-      into.sum.r += part.sum.r;
-      into.sum.g += part.sum.g;
-      into.sum.b += part.sum.b;
-      into.count += part.count;
-    }
+    for (const ColorBucket& part : other.buckets_) bucket(part.key).join(part);
     flatCount_ += other.flatCount_;
   }
   std::int64_t flatCount() const { return flatCount_; }

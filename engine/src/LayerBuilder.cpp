@@ -363,7 +363,7 @@ class Builder {
     return m;
   }
 
-  // std::max_element's answer, eight values side by side: without NaNs the
+  // std::max_element's answer, four values side by side: without NaNs the
   // largest is one value whatever the order it is found in, except among
   // zeros of both signs, where the first one counts; those, and NaNs, take
   // the plain pass.

@@ -88,6 +88,14 @@ struct ColorBucket {
     sum.add(c);
     ++count;
   }
+  // Adds another bucket's sums and count, as though its colours had been
+  // added here after these (exactly so while the sums are exact).
+  void join(const ColorBucket& other) {
+    sum.r += other.sum.r;
+    sum.g += other.sum.g;
+    sum.b += other.sum.b;
+    count += other.count;
+  }
   Color3 mean() const { return sum.mean(count); }
 };
 
