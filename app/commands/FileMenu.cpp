@@ -1,5 +1,7 @@
 #include "commands/FileMenu.h"
 
+#include <optional>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QMenu>
@@ -90,12 +92,15 @@ void FileMenu::rebuildRecentRows() {
     for (const RecentImages::Entry& entry : recent.entries()) {
       auto* row = new QAction(menuText(recent.menuTitle(entry.path)), openRecent_);
       // The entry is looked up again when chosen: its bookmark may be newer.
+      // It is copied out of the list, which opening a gone file changes.
       connect(row, &QAction::triggered, this, [this, path = entry.path] {
+        std::optional<RecentImages::Entry> chosen;
         for (const RecentImages::Entry& current : model_.recentImages().entries()) {
           if (current.path != path) continue;
-          model_.openRecent(current.path, current.bookmark);
+          chosen = current;
           break;
         }
+        if (chosen) model_.openRecent(chosen->path, chosen->bookmark);
         emit acted();
       });
       openRecent_->insertAction(recentDivider_, row);

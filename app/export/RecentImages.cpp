@@ -85,7 +85,7 @@ void RecentImages::removeEntries(const QString& path) {
   setEntries(std::move(entries));
 }
 
-std::optional<QString> RecentImages::resolve(const QString& path, const QByteArray& bookmark) {
+std::optional<QString> RecentImages::resolve(QString path, QByteArray bookmark) {
   // A path bookmark is never stale, so there is nothing to renew.
   const std::optional<QString> resolved = bookmark::resolveFile(bookmark);
   if (!resolved) {

@@ -44,8 +44,9 @@ class RecentImages : public QObject {
   void add(const QStringList& files);
 
   // The file an entry names, while it is still there. An entry whose bookmark
-  // no longer resolves, or whose file is gone, is removed and saved.
-  std::optional<QString> resolve(const QString& path, const QByteArray& bookmark);
+  // no longer resolves, or whose file is gone, is removed and saved. Takes
+  // copies, since the arguments are usually one of the entries it removes.
+  std::optional<QString> resolve(QString path, QByteArray bookmark);
 
   // The file name, followed by " — " and its folder's name when another entry
   // has the same file name.

@@ -393,8 +393,9 @@ class AppModel : public QObject {
   // traces, so that a batch never waits behind the traces of the one before.
   static QThreadPool& intakePool();
   // An entry of "Open Recent": selects the image when it is open, else adds
-  // the file or reports it gone.
-  void openRecent(const QString& path, const QByteArray& bookmark);
+  // the file or reports it gone. Takes its own copies: callers pass an entry
+  // of the recent list, which a gone file's removal frees.
+  void openRecent(QString path, QByteArray bookmark);
 
   // The only ways the list changes; each registers one undo step whose undo
   // is again one of them.

@@ -265,7 +265,7 @@ void AppModel::setIsAddingImages(bool adding) {
   emit isAddingImagesChanged();
 }
 
-void AppModel::openRecent(const QString& path, const QByteArray& bookmark) {
+void AppModel::openRecent(QString path, QByteArray bookmark) {
   for (const ItemPointer& item : items_) {
     if (item->url() && pathOf(*item->url()) == path) {
       setSelection({item->id()});
