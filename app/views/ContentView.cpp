@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "export/FolderAccess.h"
 #include "model/AppModel.h"
 #include "model/TraceItem.h"
 #include "views/DetailView.h"
@@ -131,6 +132,13 @@ ContentView::ContentView(AppModel& model, std::unique_ptr<FileDialogs> dialogs, 
   toolbar_ = new WindowToolbar(model_, this);
   addToolBar(Qt::TopToolBarArea, toolbar_);
   panels_ = new WindowPanels(model_, *dialogs_, *this, this);
+  // Saving next to the originals asks here, over the window, for each folder
+  // no grant covers yet. Once the window is gone nothing is granted.
+  model_.folderAccess().setRequestAccess(
+      [window = QPointer<ContentView>(this)](const QString& folder) -> std::optional<QString> {
+        if (!window) return std::nullopt;
+        return window->dialogs_->askForFolderAccess(window, folder);
+      });
 
   setAcceptDrops(true);
   qApp->installEventFilter(this);

@@ -26,7 +26,8 @@ class WindowToolbar;
 // trailing pane while the model shows it, the toolbar, the panels and alerts.
 // Files dropped anywhere on the window, text fields included, are added to
 // the model; while they hover, the window is outlined (or the drop zone lights
-// up). It hands its undo stack to the model when it is first shown.
+// up). It hands its undo stack to the model when it is first shown, and asks
+// the user's consent whenever saving next to the originals needs a folder.
 class ContentView : public QMainWindow {
   Q_OBJECT
 

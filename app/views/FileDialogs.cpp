@@ -5,10 +5,14 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QImageReader>
+#include <QLabel>
+#include <QPointer>
 #include <QSet>
 #include <QStandardPaths>
 
+#include "export/FolderAccess.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -78,6 +82,58 @@ class FilesAndFoldersDialog : public QFileDialog {
   QList<QUrl> chosen_;
 };
 
+// The consent to save next to the originals: a folder chooser that opens in
+// the originals' folder, says why it asks above the file list and confirms
+// with "Allow". Only folders are listed, and nothing can be created, renamed
+// or deleted in it. Accepted without a choice, it gives the folder it shows.
+class FolderAccessPrompt : public QFileDialog {
+ public:
+  FolderAccessPrompt(QWidget* parent, const QString& folder)
+      : QFileDialog(parent, text::appName()) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::Directory);
+    setOption(QFileDialog::ShowDirsOnly);
+    setOption(QFileDialog::ReadOnly);
+    setDirectory(folder);
+    setLabelText(QFileDialog::Accept, FolderAccess::promptButtonTitle());
+
+    auto* message = new QLabel(FolderAccess::promptMessage(folder), this);
+    message->setObjectName(QStringLiteral("folderAccessMessage"));
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    QFont bold = message->font();
+    bold.setBold(true);
+    message->setFont(bold);
+    putOnTop(message);
+  }
+
+ private:
+  // Qt's dialog lays itself out on a grid with no room for a message: every
+  // row moves down one, and the message spans the first.
+  void putOnTop(QLabel* message) {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid) {
+      setWindowTitle(message->text());
+      message->hide();
+      return;
+    }
+    struct Placed {
+      QLayoutItem* item;
+      int row, column, rowSpan, columnSpan;
+    };
+    std::vector<Placed> placed;
+    for (int i = grid->count() - 1; i >= 0; --i) {
+      Placed p{nullptr, 0, 0, 1, 1};
+      grid->getItemPosition(i, &p.row, &p.column, &p.rowSpan, &p.columnSpan);
+      p.item = grid->takeAt(i);
+      placed.push_back(p);
+    }
+    for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+      grid->addItem(it->item, it->row + 1, it->column, it->rowSpan, it->columnSpan);
+    grid->addWidget(message, 0, 0, 1, grid->columnCount());
+  }
+};
+
 template <class Dialog, class Answer>
 void present(Dialog* dialog, Answer answer) {
   QObject::connect(dialog, &QFileDialog::directoryEntered, dialog,
@@ -131,6 +187,19 @@ void QtFileDialogs::chooseSaveLocation(QWidget* parent, const QString& fileName,
     const QStringList files = dialog->selectedFiles();
     done(accepted && !files.isEmpty() ? std::optional<QString>(files.first()) : std::nullopt);
   });
+}
+
+std::optional<QString> QtFileDialogs::askForFolderAccess(QWidget* parent, const QString& folder) {
+  // Held by a guard: the window may go away while the prompt runs its own
+  // event loop.
+  QPointer<FolderAccessPrompt> prompt = new FolderAccessPrompt(parent, folder);
+  prompt->setWindowModality(Qt::WindowModal);
+  const bool accepted = prompt->exec() == QDialog::Accepted;
+  if (!prompt) return std::nullopt;
+  const QStringList files = prompt->selectedFiles();
+  delete prompt;
+  if (!accepted || files.isEmpty()) return std::nullopt;
+  return files.first();
 }
 
 }  // namespace sketchloom

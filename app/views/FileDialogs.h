@@ -12,8 +12,9 @@ class QWidget;
 namespace sketchloom {
 
 // The file dialogs the window opens, behind an interface so tests answer them
-// without a dialog. Each call returns at once and calls `done` exactly once,
-// when the user has chosen or cancelled; a cancel gives an empty answer.
+// without a dialog. Each call but the folder-access prompt returns at once and
+// calls `done` exactly once, when the user has chosen or cancelled; a cancel
+// gives an empty answer.
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
@@ -25,6 +26,11 @@ class FileDialogs {
   // Where to save a file proposed as `fileName` of MIME type `mimeType`.
   virtual void chooseSaveLocation(QWidget* parent, const QString& fileName, const QString& mimeType,
                                   std::function<void(std::optional<QString>)> done) = 0;
+  // Asks for consent to save in `folder`, the folder that holds an original:
+  // a folder chooser that opens there and explains why. Returns only once the
+  // user has answered, since the export that asks waits for the answer: the
+  // chosen folder, or nothing when cancelled.
+  virtual std::optional<QString> askForFolderAccess(QWidget* parent, const QString& folder) = 0;
 };
 
 // The dialogs of the application: Qt's own, window-modal, so the window's
@@ -35,6 +41,7 @@ class QtFileDialogs : public FileDialogs {
   void chooseFolder(QWidget* parent, std::function<void(std::optional<QString>)> done) override;
   void chooseSaveLocation(QWidget* parent, const QString& fileName, const QString& mimeType,
                           std::function<void(std::optional<QString>)> done) override;
+  std::optional<QString> askForFolderAccess(QWidget* parent, const QString& folder) override;
 };
 
 }  // namespace sketchloom

@@ -1,20 +1,32 @@
 // The main window: what the detail area shows for each selection, the drop
 // anywhere on the window, the drop highlight, the undo hand-over, the split's
-// limits and the remembered geometry.
+// limits, the remembered geometry, and the consent to save next to the
+// originals.
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSplitter>
+#include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "WindowFixture.h"
+#include "commands/AppCommands.h"
+#include "commands/SettingsView.h"
 #include "views/DetailView.h"
 #include "views/DropZoneView.h"
 #include "views/InspectorView.h"
 #include "views/SelectionGridView.h"
 #include "views/SidebarView.h"
+#include "views/WindowPanels.h"
 
 namespace sketchloom::testing {
 namespace {
@@ -217,6 +229,114 @@ TEST_F(WindowContentTest, TheWindowOpensAtItsRememberedSize) {
   ContentView reopened(model, std::make_unique<FakeFileDialogs>());
   reopened.restoreRememberedGeometry();
   EXPECT_EQ(reopened.size(), QSize(1000, 600));
+}
+
+class SaveNextToOriginalsTest : public WindowFixture {
+ protected:
+  SaveNextToOriginalsTest() {
+    show();
+    addAndWait({writePNG(QStringLiteral("Icons/leaf.png"))});
+    settle();
+    model.setSelection({model.items().front()->id()});
+    model.setSaveNextToOriginals(true);
+    folder = QFileInfo(path(QStringLiteral("Icons/leaf.png"))).absolutePath();
+  }
+
+  // Ctrl+E in the main window, also after the settings window had the focus.
+  void pressExport() {
+    window->activateWindow();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_E, Qt::ControlModifier);
+  }
+
+  QStringList filesBesideTheOriginal() const {
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+  }
+  bool waitForFiles(int count) const {
+    return processEventsUntil([&] { return filesBesideTheOriginal().size() == count; });
+  }
+
+  // The folders the settings window lists, by their Forget buttons' rows.
+  QList<QPushButton*> forgetButtons() {
+    commands.showSettings();
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : commands.settingsView()->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("Forget") &&
+          button->isVisibleTo(commands.settingsView()))
+        buttons << button;
+    return buttons;
+  }
+
+  AppCommands commands{model, *window};
+  QString folder;
+};
+
+TEST_F(SaveNextToOriginalsTest, AsksOncePerFolderUntilForgotten) {
+  // Cancelled: nothing is written, and the alert says where it wasn't allowed.
+  pressExport();
+  EXPECT_EQ(dialogs->accessRequests, QStringList{folder});
+  ASSERT_TRUE(processEventsUntil([&] { return window->panels()->alert() != nullptr; }));
+  EXPECT_EQ(model.alertMessage(),
+            QStringLiteral("Sketchloom wasn't allowed to save in Icons. Choose the folder that "
+                           "contains the originals when asked, or turn off \u201CSave next to "
+                           "originals\u201D in Settings."));
+  EXPECT_EQ(filesBesideTheOriginal(), QStringList{"leaf.png"});
+  EXPECT_TRUE(model.folderAccess().folders().isEmpty());
+  QTest::mouseClick(window->panels()->alert()->defaultButton(), Qt::LeftButton);
+  ASSERT_TRUE(processEventsUntil([&] { return !model.alertMessage(); }));
+
+  // Allowed: the file lands beside the original and the folder is listed.
+  dialogs->accessAnswer = [](const QString& asked) { return std::optional<QString>(asked); };
+  pressExport();
+  EXPECT_EQ(dialogs->accessRequests.size(), 2);
+  ASSERT_TRUE(waitForFiles(2));
+  EXPECT_EQ(filesBesideTheOriginal(), (QStringList{"leaf.png", "leaf.svg"}));
+  EXPECT_EQ(model.folderAccess().folders(), QStringList{folder});
+  EXPECT_EQ(forgetButtons().size(), 1);
+  EXPECT_FALSE(model.alertMessage());
+
+  // The grant is remembered: no second question, and nothing is replaced.
+  pressExport();
+  ASSERT_TRUE(waitForFiles(3));
+  EXPECT_EQ(dialogs->accessRequests.size(), 2);
+
+  // Forgotten in the settings window: asked again. An ancestor chosen in the
+  // prompt covers the folder.
+  QTest::mouseClick(forgetButtons().front(), Qt::LeftButton);
+  EXPECT_TRUE(model.folderAccess().folders().isEmpty());
+  dialogs->accessAnswer = [this](const QString&) { return std::optional<QString>(dir.path()); };
+  pressExport();
+  EXPECT_EQ(dialogs->accessRequests.size(), 3);
+  ASSERT_TRUE(waitForFiles(4));
+  EXPECT_EQ(model.folderAccess().folders(), QStringList{QDir(dir.path()).absolutePath()});
+}
+
+TEST_F(SaveNextToOriginalsTest, TheRealPromptOpensInTheFolderAndSaysWhy) {
+  QtFileDialogs real;
+  QString message, button, shownFolder;
+  QTimer::singleShot(0, [&] {
+    processEventsUntil(
+        [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
+    auto* prompt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(prompt, nullptr);
+    if (auto* label = prompt->findChild<QLabel*>(QStringLiteral("folderAccessMessage")))
+      message = label->isVisibleTo(prompt) ? label->text() : QString();
+    shownFolder = prompt->directory().absolutePath();
+    auto* buttons = prompt->findChild<QDialogButtonBox*>();
+    QPushButton* allow = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    if (!allow) return prompt->reject();
+    button = allow->text();
+    QTest::mouseClick(allow, Qt::LeftButton);
+  });
+  const std::optional<QString> chosen = real.askForFolderAccess(window.get(), folder);
+  EXPECT_EQ(message, FolderAccess::promptMessage(folder));
+  EXPECT_EQ(message, QStringLiteral("To save next to the originals, allow Sketchloom to write in "
+                                    "\u201CIcons\u201D. You can remove this later in Settings."));
+  EXPECT_EQ(button, QStringLiteral("Allow"));
+  EXPECT_EQ(shownFolder, folder);
+  // Allowed as it opens: the folder it shows.
+  EXPECT_EQ(chosen, folder);
 }
 
 }  // namespace

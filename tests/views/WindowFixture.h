@@ -37,6 +37,13 @@ class FakeFileDialogs : public FileDialogs {
     saveAnswer = std::move(done);
   }
 
+  // The consent prompt answers at once, as the user would have: with
+  // `accessAnswer`'s folder, or cancelled when there is none.
+  std::optional<QString> askForFolderAccess(QWidget*, const QString& folder) override {
+    accessRequests.append(folder);
+    return accessAnswer ? accessAnswer(folder) : std::nullopt;
+  }
+
   // Answers the open request once.
   void answerImages(const QList<QUrl>& urls) { std::exchange(imagesAnswer, {})(urls); }
   void answerFolder(std::optional<QString> folder) { std::exchange(folderAnswer, {})(folder); }
@@ -48,6 +55,8 @@ class FakeFileDialogs : public FileDialogs {
   std::function<void(QList<QUrl>)> imagesAnswer;
   std::function<void(std::optional<QString>)> folderAnswer;
   std::function<void(std::optional<QString>)> saveAnswer;
+  QStringList accessRequests;
+  std::function<std::optional<QString>(const QString& folder)> accessAnswer;
 };
 
 class WindowFixture : public IntakeFixture {
