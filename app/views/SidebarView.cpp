@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -106,6 +107,38 @@ void ImageListView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QListView::keyPressEvent(event);
+}
+
+bool ImageListView::isSecondaryOnly(const QMouseEvent& event) {
+  return event.button() == Qt::RightButton ||
+         (event.button() == Qt::NoButton && event.buttons() == Qt::RightButton);
+}
+
+// The list's own handling would select the row under a secondary click and
+// make it current; the menu that follows names what it acts on instead.
+void ImageListView::mousePressEvent(QMouseEvent* event) {
+  if (isSecondaryOnly(*event)) {
+    setFocus(Qt::MouseFocusReason);
+    event->accept();
+    return;
+  }
+  QListView::mousePressEvent(event);
+}
+
+void ImageListView::mouseMoveEvent(QMouseEvent* event) {
+  if (isSecondaryOnly(*event)) {
+    event->accept();
+    return;
+  }
+  QListView::mouseMoveEvent(event);
+}
+
+void ImageListView::mouseReleaseEvent(QMouseEvent* event) {
+  if (isSecondaryOnly(*event)) {
+    event->accept();
+    return;
+  }
+  QListView::mouseReleaseEvent(event);
 }
 
 void ImageListView::startDrag(Qt::DropActions) {

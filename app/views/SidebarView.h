@@ -24,7 +24,8 @@ class TraceItem;
 
 // The list itself: extended selection with Shift and Ctrl, Delete and
 // Backspace remove the selected images, and a row drags out as its image's
-// file.
+// file. A secondary click leaves the selection as it is: the context menu
+// acts on the clicked row, which need not be selected.
 class ImageListView : public QListView {
   Q_OBJECT
 
@@ -34,10 +35,14 @@ class ImageListView : public QListView {
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
 
  private:
   static bool isDeleteKey(const QKeyEvent& event);
+  static bool isSecondaryOnly(const QMouseEvent& event);
   AppModel& model_;
 };
 

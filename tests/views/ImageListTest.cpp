@@ -95,11 +95,14 @@ class ImageListTest : public ImageListFixture {
     return titles;
   }
 
-  // Right-clicks the row of `item` and gives the menu that opens.
+  // Right-clicks the row of `item` as a mouse does (press, menu, release)
+  // and gives the menu that opens.
   QMenu* rightClick(const AppModel::ItemPointer& item) {
     const QPoint at = centre(item);
+    QTest::mousePress(list().viewport(), Qt::RightButton, {}, at);
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, list().viewport()->mapToGlobal(at));
     QApplication::sendEvent(list().viewport(), &event);
+    QTest::mouseRelease(list().viewport(), Qt::RightButton, {}, at);
     return sidebar.contextMenu();
   }
 
@@ -302,18 +305,35 @@ TEST_F(ImageListTest, TheMenuActsOnTheClickedRows) {
   auto a = openImage("a");
   auto b = openImage("b");
   auto c = openImage("c");
+  auto d = openImage("d");
   model.setSelection(ids({a, b}));
+  const QModelIndex current = list().currentIndex();
 
-  // On a selected row the menu takes the whole selection ...
-  EXPECT_EQ(sidebar.clickedIds(rows().row(b->id())), ids({a, b}));
-  // ... on another row only that row, and the selection stays.
-  QMenu* menu = rightClick(c);
+  // On a selected row the menu takes the whole selection, which stays.
+  QMenu* menu = rightClick(b);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->actions().last()->text(), "Remove 2 Images");
+  EXPECT_EQ(model.selection(), ids({a, b}));
+  menu->close();
+
+  // On another row only that row; the selection and the current row stay.
+  menu = rightClick(c);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->actions().last()->text(), "Remove");
   EXPECT_EQ(model.selection(), ids({a, b}));
+  EXPECT_EQ(list().currentIndex(), current);
   menu->actions().last()->trigger();
-  EXPECT_EQ(model.items(), (AppModel::ItemList{a, b}));
+  EXPECT_EQ(model.items(), (AppModel::ItemList{a, b, d}));
+  EXPECT_EQ(model.selection(), ids({a, b}));
   EXPECT_EQ(undo().undoText(), "Remove Image");
+  menu->close();
+  QCoreApplication::processEvents();
+
+  // The selection's own menu still takes the selection afterwards.
+  menu = rightClick(a);
+  ASSERT_NE(menu, nullptr);
+  menu->actions().last()->trigger();
+  EXPECT_EQ(model.items(), (AppModel::ItemList{d}));
 
   // Beside the rows there is no menu.
   menu->close();
