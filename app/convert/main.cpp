@@ -24,6 +24,7 @@
 #include "export/UniqueFileWriter.h"
 #include "model/AppModel.h"
 #include "model/ImageDecoder.h"
+#include "model/ProcessMemory.h"
 
 using namespace sketchloom;
 
@@ -149,6 +150,7 @@ std::vector<Preset> allPresets(const AppModel& model) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProcessMemory::boundMallocArenas();
   keepFreedMemory();
   qInstallMessageHandler(quietMessages);
   QCoreApplication app(argc, argv);

@@ -10,6 +10,7 @@
 
 #include "model/AppModel.h"
 #include "model/ImageDecoder.h"
+#include "model/ProcessMemory.h"
 #include "views/AppDelegate.h"
 #include "views/ApplicationIcon.h"
 #include "views/SingleInstance.h"
@@ -36,6 +37,7 @@ QList<QUrl> fileArguments(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProcessMemory::boundMallocArenas();
   QApplication application(argc, argv);
   ImageDecoder::setUpImageReading();
   QApplication::setOrganizationName(QStringLiteral("Sketchloom"));

@@ -204,6 +204,33 @@ TEST_F(ConvertCommandTest, AnImageTooLargeForTheMemoryIsReportedNotACrash) {
   EXPECT_TRUE(outputs().isEmpty());
 }
 
+// Each thread that allocates gets a malloc arena of its own, and each arena
+// reserves address space a limit counts: a 3000-pixel square whose resident
+// peak is under 300 MB was refused under a limit of twice that.
+TEST_F(ConvertCommandTest, ALimitAboveTheImagesPeakIsEnough) {
+  if (!sketchloom::testing::addressSpaceLimitsWork)
+    GTEST_SKIP() << "address-space limits need no sanitizer";
+  const int side = 3000;
+  QImage picture(side, side, QImage::Format_RGB32);
+  picture.fill(QColor(250, 250, 250));
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(200, 30, 30));
+  painter.drawEllipse(QPointF(side / 2, side / 2), side * 0.4, side * 0.4);
+  painter.fillRect(QRect(side / 4, side / 4, side / 2, side / 4), QColor(30, 90, 200));
+  painter.end();
+  const QString poster = work_.filePath("poster.png");
+  ASSERT_TRUE(picture.save(poster, "PNG"));
+  picture = QImage();
+  for (const std::size_t megabytes : {600, 800}) {
+    const Outcome result = run({"--output-dir", output_, poster}, megabytes << 20);
+    ASSERT_EQ(result.exitCode, 0) << megabytes << " MB: " << result.err.toStdString();
+    ASSERT_EQ(outputs(), QStringList{"poster.svg"});
+    QFile::remove(QDir(output_).filePath("poster.svg"));
+  }
+}
+
 TEST_F(ConvertCommandTest, AnUnusableOutputFolderStopsTheRunBeforeAnyTracing) {
   const QString file = write("plain", "not a folder");
   const QString missing = work_.filePath("nowhere");
