@@ -1,7 +1,10 @@
 // The detail view in the main window: each comparison, outlines, the code
 // popover, a narrow window with icon-only actions, an image whose trace
-// failed, and the spinner of a retrace.
+// failed, and an image whose first trace is running.
+#include <memory>
 
+#include "FakeTraceEngine.h"
+#include "HeldTraceEngine.h"
 #include "ScreenRegistry.h"
 #include "model/AppModel.h"
 #include "model/TraceItem.h"
@@ -19,8 +22,9 @@ DetailView* detail(ScreenContext& s) { return qobject_cast<DetailView*>(s.window
 void showTraced(ScreenContext& s, const QString& example = QStringLiteral("badge-curves-256.png")) {
   s.addImages({s.example(example)});
   s.waitForTraces();
-  ScreenContext::waitUntil(
-      [&] { return detail(s) && detail(s)->displayedSVG().currentSVG() != nullptr; });
+  ScreenContext::waitFor(
+      [&] { return detail(s) && detail(s)->displayedSVG().currentSVG() != nullptr; },
+      QStringLiteral("the detail view with the SVG text"));
 }
 
 ScreenRegistrar sideBySide("detail-side-by-side", [](ScreenContext& s) {
@@ -47,7 +51,8 @@ ScreenRegistrar outlines("detail-outlines-zoomed", [](ScreenContext& s) {
 ScreenRegistrar code("detail-code", [](ScreenContext& s) {
   showTraced(s);
   s.model.setShowingCode(true);
-  ScreenContext::waitUntil([&] { return detail(s) && detail(s)->codePopover(); });
+  ScreenContext::waitFor([&] { return detail(s) && detail(s)->codePopover(); },
+                         QStringLiteral("the code popover"));
 });
 
 ScreenRegistrar narrow("detail-narrow", [](ScreenContext& s) {
@@ -57,19 +62,28 @@ ScreenRegistrar narrow("detail-narrow", [](ScreenContext& s) {
   s.resizeWindow(QSize(900, 600));
 });
 
+// The engine runs out of memory, as it does on an image too large for the
+// machine, and the item says so in its own words.
 ScreenRegistrar failed("detail-failed", [](ScreenContext& s) {
+  auto engine = std::make_shared<testing::FakeTraceEngine>();
+  engine->outOfMemory = true;
+  s.model.setTraceEngine(engine);
   s.addImages({s.example(QStringLiteral("large-landscape-1600x1200.png"))});
-  const auto item = s.model.items().back();
-  // The retrace pass would start it again; stop it after that too.
-  item->cancelTracing();
-  ScreenContext::settle(400);
-  item->cancelTracing();
-  item->setFailureReason(
-      QStringLiteral("The image is too large to trace with the memory available."));
+  const auto item = s.item(0);
+  ScreenContext::waitFor([&] { return item->failureReason().has_value() && !item->isTracing(); },
+                         QStringLiteral("the trace to fail"));
+  ScreenContext::waitFor([&] { return detail(s) != nullptr; }, QStringLiteral("the detail view"));
 });
 
+// The trace is held until the item goes, so the picture shows the first trace
+// running: no result yet, whatever the machine's speed.
 ScreenRegistrar tracing("detail-first-trace", [](ScreenContext& s) {
+  s.model.setTraceEngine(std::make_shared<HeldTraceEngine>());
   s.addImages({s.example(QStringLiteral("large-landscape-1600x1200.png"))});
+  const auto item = s.item(0);
+  ScreenContext::waitFor([&] { return item->isTracing() && !item->result().has_value(); },
+                         QStringLiteral("the first trace to start"));
+  ScreenContext::waitFor([&] { return detail(s) != nullptr; }, QStringLiteral("the detail view"));
 });
 
 }  // namespace

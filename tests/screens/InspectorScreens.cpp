@@ -1,6 +1,7 @@
 // The inspector's states: the global settings with images that have their
 // own, one image's own settings, the pixel-exact style with its disabled
-// controls and a fixed canvas, and the layers of a many-coloured logo.
+// controls and a fixed canvas, the preset menu, and the layers of a
+// many-coloured badge and of a one-colour icon.
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,19 +20,24 @@ namespace {
 
 const QSize tallWindow(1100, 860);
 
-InspectorView& inspector(ScreenContext& s) { return *s.window.findChild<InspectorView*>(); }
+InspectorView& inspector(ScreenContext& s) { return ScreenContext::child<InspectorView>(s.window); }
 
 void scrollInspectorTo(ScreenContext& s, QWidget* target) {
-  auto* area = inspector(s).findChild<QScrollArea*>(QStringLiteral("inspectorScrollArea"));
+  auto& area =
+      ScreenContext::child<QScrollArea>(inspector(s), QStringLiteral("inspectorScrollArea"));
   ScreenContext::settle(100);
   if (target)
-    area->ensureWidgetVisible(target, 0, 0);
+    area.ensureWidgetVisible(target, 0, 0);
   else
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
 }
 
-void selectOnly(ScreenContext& s, int index) {
-  s.model.setSelection({s.model.items()[std::size_t(index)]->id()});
+// The trace options of the built-in preset at `index`.
+TraceOptions presetTrace(qsizetype index) {
+  const auto& presets = builtinPresets();
+  ScreenContext::require(index < qsizetype(presets.size()),
+                         QStringLiteral("no built-in preset at position %1").arg(index));
+  return presets[std::size_t(index)].trace;
 }
 
 ScreenRegistrar global("inspector-global", [](ScreenContext& s) {
@@ -41,9 +47,9 @@ ScreenRegistrar global("inspector-global", [](ScreenContext& s) {
   s.waitForTraces();
   ConversionSettings own;
   own.trace.threshold = 0.4;
-  s.model.items()[1]->setCustomSettings(own);
-  s.model.items()[2]->setCustomSettings(own);
-  s.model.setSelection({s.model.items()[0]->id()});
+  s.item(1)->setCustomSettings(own);
+  s.item(2)->setCustomSettings(own);
+  s.model.setSelection({s.item(0)->id()});
   ConversionSettings global;
   global.trace.cornerAngle = 45;
   global.trace.colorCount = 3;
@@ -55,14 +61,15 @@ ScreenRegistrar ownSettings("inspector-own-settings", [](ScreenContext& s) {
   s.resizeWindow(tallWindow);
   s.addImages({s.example("badge-curves-256.png"), s.example("icon-cloud-128.png")});
   s.waitForTraces();
-  selectOnly(s, 0);
+  const auto item = s.item(0);
+  s.model.setSelection({item->id()});
   ConversionSettings own;
-  own.trace = builtinPresets()[1].trace;
+  own.trace = presetTrace(1);
   own.output.fill = FillOption::currentColor;
   own.output.responsive = true;
   own.output.frame.trimToContent = true;
   own.output.frame.padding = 2.5;
-  s.model.setCustomSettings(own, s.model.items()[0], QStringLiteral("Customize Image"), false);
+  s.model.setCustomSettings(own, item, QStringLiteral("Customize Image"), false);
 });
 
 ScreenRegistrar pixelExact("inspector-pixel-exact", [](ScreenContext& s) {
@@ -70,7 +77,7 @@ ScreenRegistrar pixelExact("inspector-pixel-exact", [](ScreenContext& s) {
   s.addImages({s.example("pixelart-mushroom-32.png")});
   s.waitForTraces();
   ConversionSettings settings;
-  settings.trace = builtinPresets()[2].trace;
+  settings.trace = presetTrace(2);
   settings.output.fill = FillOption::custom;
   settings.output.customColor = RGB{214, 64, 52};
   settings.output.frame.size = 24;
@@ -81,36 +88,44 @@ ScreenRegistrar pixelExact("inspector-pixel-exact", [](ScreenContext& s) {
 
 ScreenRegistrar presetMenu("inspector-preset-menu", [](ScreenContext& s) {
   s.model.setUserPresets({Preset{QStringLiteral("A1"), QStringLiteral("Thin Outlines"),
-                                 builtinPresets()[1].trace, std::nullopt}});
+                                 presetTrace(1), std::nullopt}});
+  ScreenContext::require(!s.model.userPresets().empty(), QStringLiteral("the preset was not kept"));
   s.model.applyPreset(s.model.userPresets()[0]);
   ScreenContext::settle(100);
   // Opened as a click would, without waiting in the menu's own loop.
-  auto* actions = inspector(s).findChild<QToolButton*>(QStringLiteral("presetActions"));
-  actions->menu()->popup(actions->mapToGlobal(actions->rect().bottomLeft()));
+  auto& actions = ScreenContext::child<QToolButton>(inspector(s), QStringLiteral("presetActions"));
+  ScreenContext::require(actions.menu() != nullptr, QStringLiteral("presetActions has no menu"));
+  actions.menu()->popup(actions.mapToGlobal(actions.rect().bottomLeft()));
 });
 
+// A many-coloured badge with a renamed, a hidden and a deleted layer.
 ScreenRegistrar layers("inspector-layers", [](ScreenContext& s) {
   s.resizeWindow(tallWindow);
-  s.addImages({s.corpus("logos/mirrormagic-classic-icon-128.png")});
+  s.addImages({s.example("badge-curves-256.png")});
   s.waitForTraces();
-  const AppModel::ItemPointer item = s.model.items()[0];
+  const auto item = s.item(0);
+  ScreenContext::require(item->result().has_value(), QStringLiteral("the badge has no trace"));
   const auto& traced = item->result()->layers;
-  if (traced.size() >= 3) {
-    const std::string top = traced[traced.size() - 1].id;
-    const std::string second = traced[traced.size() - 2].id;
-    const std::string third = traced[traced.size() - 3].id;
-    s.model.updateLayer(top, item, QStringLiteral("Rename Layer"),
-                        [](LayerEdit& e) { e.name = "Outline"; });
-    s.model.toggleLayerHidden(second, item, QStringLiteral("Hide Layer"), false);
-    s.model.updateLayer(third, item, QStringLiteral("Delete Layer"),
-                        [](LayerEdit& e) { e.isDeleted = true; });
-  }
-  scrollInspectorTo(s, inspector(s).layersSection());
+  ScreenContext::require(
+      traced.size() >= 3,
+      QStringLiteral("the badge traced into %1 layers, not three or more").arg(traced.size()));
+  const std::string top = traced[traced.size() - 1].id;
+  const std::string second = traced[traced.size() - 2].id;
+  const std::string third = traced[traced.size() - 3].id;
+  s.model.updateLayer(top, item, QStringLiteral("Rename Layer"),
+                      [](LayerEdit& e) { e.name = "Outline"; });
+  s.model.toggleLayerHidden(second, item, QStringLiteral("Hide Layer"), false);
+  s.model.updateLayer(third, item, QStringLiteral("Delete Layer"),
+                      [](LayerEdit& e) { e.isDeleted = true; });
+  LayersSection* section = inspector(s).layersSection();
+  ScreenContext::require(section != nullptr, QStringLiteral("the inspector has no layers section"));
+  scrollInspectorTo(s, section);
 });
 
+// A one-colour symbolic icon filled with the current colour.
 ScreenRegistrar layersCurrentColor("inspector-layers-current-color", [](ScreenContext& s) {
   s.resizeWindow(tallWindow);
-  s.addImages({s.corpus("logos/simple-icons-gimp-256.png")});
+  s.addImages({s.fixture("symbolic-house-48.png")});
   s.waitForTraces();
   ConversionSettings settings;
   settings.output.fill = FillOption::currentColor;

@@ -5,12 +5,12 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QMenu>
-#include <QThread>
 #include <QToolButton>
 
+#include "FakeTraceEngine.h"
+#include "HeldTraceEngine.h"
 #include "ScreenRegistry.h"
 #include "model/AppModel.h"
-#include "model/StandardTraceEngine.h"
 #include "model/TraceItem.h"
 #include "views/ContentView.h"
 #include "views/OutputMenus.h"
@@ -19,21 +19,6 @@
 namespace sketchloom::screens {
 
 namespace {
-
-// Traces that never end on their own, so a row keeps showing its first trace
-// running; they stop when the item goes.
-class EndlessEngine final : public TraceEngine {
- public:
-  std::optional<TraceOutcome> trace(const ImageBitmap&, const TraceOptions&,
-                                    const CancelToken& cancel) const override {
-    while (!cancel.isCancelled()) QThread::msleep(10);
-    return std::nullopt;
-  }
-  AccuracyOutcome measure(const TraceResult&, const ImageBitmap&,
-                          const CancelToken&) const override {
-    return {};
-  }
-};
 
 void addSamples(ScreenContext& s) {
   s.addImages({s.example("icon-cloud-128.png"), s.example("badge-curves-256.png"),
@@ -47,6 +32,9 @@ std::shared_ptr<TraceItem> addItem(ScreenContext& s, const QString& file, const 
   QImageReader reader(s.example(file).toLocalFile());
   std::shared_ptr<TraceItem> item =
       TraceItem::create(reader.read(), name, s.example(file), std::move(engine));
+  ScreenContext::require(
+      item != nullptr,
+      QStringLiteral("%1 could not be read: %2").arg(reader.fileName(), reader.errorString()));
   AppModel::ItemList items = s.model.items();
   items.push_back(item);
   s.model.setItems(std::move(items));
@@ -57,24 +45,32 @@ std::shared_ptr<TraceItem> addItem(ScreenContext& s, const QString& file, const 
 // tracing for the first time, and failed.
 void everyRowState(ScreenContext& s) {
   addSamples(s);
-  s.model.items()[1]->setCustomSettings(s.model.currentSettings());
+  s.item(1)->setCustomSettings(s.model.currentSettings());
   auto running = addItem(s, "large-landscape-1600x1200.png", QStringLiteral("large-landscape"),
-                         std::make_shared<EndlessEngine>());
+                         std::make_shared<HeldTraceEngine>());
+  // Its engine runs out of memory, as it does on an image too large for the
+  // machine.
+  auto outOfMemory = std::make_shared<testing::FakeTraceEngine>();
+  outOfMemory->outOfMemory = true;
+  auto failed =
+      addItem(s, "large-landscape-1600x1200.png",
+              QStringLiteral("a-very-long-file-name-of-a-scanned-poster-2026-final"), outOfMemory);
+  // The failing trace goes first: the held one keeps the permit that large
+  // images share.
+  failed->trace(TraceOptions{}, false);
+  ScreenContext::waitFor([&] { return failed->failureReason().has_value(); },
+                         QStringLiteral("the trace of the poster to fail"));
   running->trace(TraceOptions{}, false);
-  auto failed = addItem(s, "large-landscape-1600x1200.png",
-                        QStringLiteral("a-very-long-file-name-of-a-scanned-poster-2026-final"),
-                        StandardTraceEngine::shared());
-  failed->setFailureReason(QStringLiteral("Not enough memory to trace this image."));
-  s.model.setSelection({s.model.items()[0]->id()});
+  s.model.setSelection({s.item(0)->id()});
   ScreenContext::settle(400);
 }
 
-SidebarView& sidebar(ScreenContext& s) { return *s.window.findChild<SidebarView*>(); }
+SidebarView& sidebar(ScreenContext& s) { return ScreenContext::child<SidebarView>(s.window); }
 
 // A small window with the output controls of one image, as the detail view's
 // bottom bar shows them.
 QWidget* outputBar(ScreenContext& s) {
-  auto item = s.model.items()[0];
+  auto item = s.item(0);
   auto* bar = new QWidget(nullptr, Qt::Tool);
   bar->setAttribute(Qt::WA_DeleteOnClose);
   auto* layout = new QHBoxLayout(bar);
@@ -91,6 +87,9 @@ QWidget* outputBar(ScreenContext& s) {
 }
 
 void openMenuOf(QToolButton& button) {
+  ScreenContext::require(
+      button.menu() != nullptr,
+      QStringLiteral("the %1 has no menu").arg(button.metaObject()->className()));
   button.menu()->popup(button.mapToGlobal(QPoint(0, button.height())));
   ScreenContext::settle(300);
 }
@@ -105,11 +104,13 @@ ScreenRegistrar rowsDark("list-rows-dark-backdrop", [](ScreenContext& s) {
 
 ScreenRegistrar contextMenu("list-context-menu", [](ScreenContext& s) {
   addSamples(s);
-  QSet<QUuid> ids{s.model.items()[1]->id(), s.model.items()[2]->id()};
+  QSet<QUuid> ids{s.item(1)->id(), s.item(2)->id()};
   s.model.setSelection(ids);
   ScreenContext::settle(200);
   ImageListView& list = sidebar(s).list();
-  const QPoint at = list.visualRect(list.model()->index(2, 0)).center();
+  const QModelIndex row = list.model()->index(2, 0);
+  ScreenContext::require(row.isValid(), QStringLiteral("the list shows no third row"));
+  const QPoint at = list.visualRect(row).center();
   QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
   QApplication::sendEvent(list.viewport(), &event);
   ScreenContext::settle(300);
@@ -127,14 +128,14 @@ ScreenRegistrar grid("list-grid", [](ScreenContext& s) {
 ScreenRegistrar copyMenu("list-copy-menu", [](ScreenContext& s) {
   addSamples(s);
   QWidget* bar = outputBar(s);
-  openMenuOf(*bar->findChild<CopyMenu*>());
+  openMenuOf(ScreenContext::child<CopyMenu>(*bar));
 });
 
 ScreenRegistrar exportMenu("list-export-menu", [](ScreenContext& s) {
   addSamples(s);
   s.model.setExportFormat(ExportFormat::imageSet);
   QWidget* bar = outputBar(s);
-  openMenuOf(*bar->findChild<ExportMenu*>());
+  openMenuOf(ScreenContext::child<ExportMenu>(*bar));
 });
 
 }  // namespace

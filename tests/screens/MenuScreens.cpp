@@ -23,7 +23,7 @@ void addImages(ScreenContext& s) {
   s.addImages({s.example("icon-cloud-128.png"), s.example("badge-curves-256.png")});
   s.waitForTraces();
   AppModel& model = s.model;
-  const auto item = model.items()[1];
+  const auto item = s.item(1);
   model.setSelection({item->id()});
   model.setCompareMode(CompareMode::overlay);
   model.setViewport(Viewport{2, {}});
@@ -50,6 +50,7 @@ QMenu* menuAt(QMenu& menu, const QString& title) {
 // Opens the menu bar's menu `title`, and inside it the submenu `submenu`.
 void openMenu(ScreenContext& s, const QString& title, const QString& submenu = {}) {
   QMenuBar* bar = s.window.menuBar();
+  ScreenContext::require(bar != nullptr, QStringLiteral("the window has no menu bar"));
   for (QAction* action : bar->actions()) {
     QString text = action->text();
     if (text.remove(QLatin1Char('&')) != title || !action->menu()) continue;
@@ -57,13 +58,15 @@ void openMenu(ScreenContext& s, const QString& title, const QString& submenu = {
     menu->popup(bar->mapToGlobal(bar->actionGeometry(action).bottomLeft()));
     ScreenContext::settle(200);
     if (!submenu.isEmpty()) {
-      if (QMenu* inner = menuAt(*menu, submenu)) {
-        menu->setActiveAction(inner->menuAction());
-        ScreenContext::settle(400);
-      }
+      QMenu* inner = menuAt(*menu, submenu);
+      ScreenContext::require(inner != nullptr,
+                             QStringLiteral("the %1 menu has no submenu %2").arg(title, submenu));
+      menu->setActiveAction(inner->menuAction());
+      ScreenContext::settle(400);
     }
     return;
   }
+  ScreenContext::require(false, QStringLiteral("the menu bar has no menu %1").arg(title));
 }
 
 ScreenRegistrar fileMenu("menu-file", [](ScreenContext& s) {
@@ -73,7 +76,7 @@ ScreenRegistrar fileMenu("menu-file", [](ScreenContext& s) {
 
 ScreenRegistrar fileRecent("menu-file-recent", [](ScreenContext& s) {
   addImages(s);
-  s.addImages({s.corpus("icons/adwaita-48-user-home-symbolic.png")});
+  s.addImages({s.fixture("symbolic-house-48.png")});
   s.waitForTraces();
   openMenu(s, QStringLiteral("File"), QStringLiteral("Open Recent"));
 });
@@ -121,7 +124,8 @@ ScreenRegistrar settings("settings-window", [](ScreenContext& s) {
   const QString deep = scratch.path() + QStringLiteral(
                                             "/Client Work/2026/Brand Refresh/Exported Assets/"
                                             "Icons and Logos");
-  QDir().mkpath(deep);
+  ScreenContext::require(scratch.isValid() && QDir().mkpath(deep),
+                         QStringLiteral("no folder %1").arg(deep));
   s.model.folderAccess().storeBookmark(deep);
   s.model.folderAccess().storeBookmark(QDir::homePath());
   s.app.commands().showSettings();

@@ -36,7 +36,10 @@ QWidget* gallery(ScreenContext& s, QSize size) {
 std::shared_ptr<TraceItem> traced(ScreenContext& s, const QUrl& url) {
   s.addImages({url});
   s.waitForTraces();
-  return s.model.items().back();
+  const auto item = s.item(qsizetype(s.model.items().size()) - 1);
+  ScreenContext::require(item->result().has_value() && item->accuracy().has_value(),
+                         QStringLiteral("%1 has no trace").arg(item->name()));
+  return item;
 }
 
 LayerFill fillOf(AppModel& model, const std::shared_ptr<TraceItem>& item, QWidget* widget) {

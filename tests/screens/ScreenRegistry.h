@@ -21,14 +21,23 @@
 // grabs the screen around every visible window and saves NAME.png, and closes
 // whatever the state left open.
 //
+// A state takes its images from files the project holds (examples/ and
+// tests/screens/images/), so every clone shows the same pictures. It never
+// assumes: what it needs and might not get (a file, an item, a widget, a
+// trace that ends) it asks for through `require`, `item` or `child`, which
+// end the state with one line naming it and what was missing, and the
+// program goes on with the next state.
+//
 // Names: lower case with dashes, beginning with the area ("list-...",
 // "detail-...", "inspector-...", "menu-..."). Run one with
 // `tests/screens/take.sh OUTDIR --only NAME`.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <QList>
+#include <QObject>
 #include <QSize>
 #include <QString>
 #include <QUrl>
@@ -39,9 +48,15 @@ namespace sketchloom {
 class AppModel;
 class ContentView;
 class SketchloomApp;
+class TraceItem;
 }  // namespace sketchloom
 
 namespace sketchloom::screens {
+
+// Thrown by a state that cannot be set up; `reason` says what was missing.
+struct StateFailure {
+  QString reason;
+};
 
 struct ScreenContext {
   SketchloomApp& app;
@@ -50,15 +65,35 @@ struct ScreenContext {
 
   // A sample image of the repository's examples/ folder, by file name.
   QUrl example(const QString& fileName) const;
-  // An image of the shared corpus, by path inside it ("icons/....png").
-  QUrl corpus(const QString& relativePath) const;
+  // A small image made for these pictures (tests/screens/images/), by name.
+  QUrl fixture(const QString& fileName) const;
   // Adds images through the model's intake, as a drop would, and waits until
-  // they are in the list.
+  // every one of them is in the list.
   void addImages(const QList<QUrl>& urls) const;
   // Waits until every open image has its trace result and accuracy.
-  bool waitForTraces(int timeoutMs = 30000) const;
+  void waitForTraces(int timeoutMs = 30000) const;
+  // The open image at `index` of the list.
+  std::shared_ptr<TraceItem> item(qsizetype index) const;
+
+  // Ends the state unless `condition` holds; `failure` says what went wrong
+  // ("no image at ...", "the trace did not end").
+  static void require(bool condition, const QString& failure);
+  // The one child of `parent` of type T (named `name` when given).
+  template <typename T>
+  static T& child(const QObject& parent, const QString& name = {}) {
+    T* found = parent.findChild<T*>(name);
+    require(found != nullptr, QStringLiteral("no %1%2").arg(
+                                  QString::fromUtf8(T::staticMetaObject.className()),
+                                  name.isEmpty() ? QString() : QStringLiteral(" named ") + name));
+    return *found;
+  }
+
   // Runs the event loop until `done` holds; false after `timeoutMs`.
   static bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+  // As `waitUntil`, but ends the state when `done` never holds; `what` names
+  // what was awaited ("the detail view").
+  static void waitFor(const std::function<bool()>& done, const QString& what,
+                      int timeoutMs = 10000);
   // Runs the event loop for a while (animations, delayed layout).
   static void settle(int milliseconds = 200);
   // Resizes the main window (it opens at 1100 × 680).

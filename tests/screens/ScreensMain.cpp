@@ -1,12 +1,20 @@
 // sketchloom-screens [--dark] [--only NAME] OUTDIR: one PNG per registered
 // window state, grabbed from the screen (so menus, popups and dialogs show).
 // Run under a display; tests/screens/take.sh runs it under Xvfb.
+// sketchloom-screens --list: the names of the states, one a line.
+//
+// A state that cannot be set up is named on one line of the error output and
+// leaves no picture; the others are still taken, and the exit status is 1.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
@@ -37,23 +45,47 @@ QUrl ScreenContext::example(const QString& fileName) const {
   return QUrl::fromLocalFile(QDir(QStringLiteral(SKETCHLOOM_EXAMPLES_DIR)).filePath(fileName));
 }
 
-QUrl ScreenContext::corpus(const QString& relativePath) const {
-  return QUrl::fromLocalFile(QDir(QStringLiteral(SKETCHLOOM_CORPUS_DIR)).filePath(relativePath));
+QUrl ScreenContext::fixture(const QString& fileName) const {
+  return QUrl::fromLocalFile(QDir(QStringLiteral(SKETCHLOOM_SCREEN_IMAGES_DIR)).filePath(fileName));
 }
 
 void ScreenContext::addImages(const QList<QUrl>& urls) const {
+  for (const QUrl& url : urls)
+    require(QFileInfo(url.toLocalFile()).isFile(),
+            QStringLiteral("no image at %1").arg(url.toLocalFile()));
   model.addImages(urls);
-  waitUntil([this] { return !model.isAddingImages(); }, 30000);
+  waitFor([this] { return !model.isAddingImages(); }, QStringLiteral("the images to open"), 30000);
+  for (const QUrl& url : urls)
+    require(std::any_of(model.items().begin(), model.items().end(),
+                        [&](const auto& item) { return item->url() == url; }),
+            QStringLiteral("%1 did not open").arg(url.toLocalFile()));
 }
 
-bool ScreenContext::waitForTraces(int timeoutMs) const {
-  return waitUntil(
+void ScreenContext::waitForTraces(int timeoutMs) const {
+  waitFor(
       [this] {
         return std::all_of(model.items().begin(), model.items().end(), [](const auto& item) {
           return item->result().has_value() && !item->isTracing() && item->accuracy().has_value();
         });
       },
-      timeoutMs);
+      QStringLiteral("the traces of the open images"), timeoutMs);
+}
+
+std::shared_ptr<TraceItem> ScreenContext::item(qsizetype index) const {
+  const qsizetype count = qsizetype(model.items().size());
+  require(
+      index >= 0 && index < count,
+      QStringLiteral("no image at position %1 of the list, which holds %2").arg(index).arg(count));
+  return model.items()[std::size_t(index)];
+}
+
+void ScreenContext::require(bool condition, const QString& failure) {
+  if (!condition) throw StateFailure{failure};
+}
+
+void ScreenContext::waitFor(const std::function<bool()>& done, const QString& what, int timeoutMs) {
+  require(waitUntil(done, timeoutMs),
+          QStringLiteral("gave up waiting for %1 after %2 s").arg(what).arg(timeoutMs / 1000.0));
 }
 
 bool ScreenContext::waitUntil(const std::function<bool()>& done, int timeoutMs) {
@@ -122,55 +154,98 @@ void closeEverything() {
   QCoreApplication::processEvents();
 }
 
+// Sets the state up on a fresh application and saves its picture at `path`;
+// throws StateFailure when the state cannot be set up or grabbed.
+void take(const Screen& screen, const QString& path) {
+  QTemporaryDir folder;
+  ScreenContext::require(folder.isValid(), QStringLiteral("no temporary folder"));
+  auto settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("Sketchloom.ini")),
+                                              QSettings::IniFormat);
+  DragFolder dragFolder(folder.filePath(QStringLiteral("Drag")));
+  SketchloomApp app(std::move(settings));
+  app.model().setDragFolder(dragFolder);
+  app.showWindow();
+  app.window().move(0, 0);
+  ScreenContext context{app, app.model(), app.window()};
+  // Whatever the state leaves open is closed before the application goes,
+  // also when it ends early.
+  struct Closer {
+    ~Closer() { closeEverything(); }
+  } closer;
+  ScreenContext::waitFor([&] { return app.window().isVisible(); },
+                         QStringLiteral("the window to show"));
+  ScreenContext::settle(150);
+  screen.setup(context);
+  ScreenContext::settle(350);
+  const QRect area = visibleArea();
+  ScreenContext::require(!area.isEmpty(), QStringLiteral("no window on the screen"));
+  QScreen* display = QGuiApplication::primaryScreen();
+  ScreenContext::require(display != nullptr, QStringLiteral("no screen"));
+  QPixmap picture = display->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  ScreenContext::require(!picture.isNull(), QStringLiteral("the screen could not be grabbed"));
+  frameDialogs(picture, area, &app.window());
+  ScreenContext::require(picture.save(path), QStringLiteral("could not save %1").arg(path));
+}
+
 int run(const QString& outDir, const QString& only) {
   auto& screens = registeredScreens();
   std::stable_sort(screens.begin(), screens.end(),
                    [](const Screen& a, const Screen& b) { return a.name < b.name; });
-  QDir().mkpath(outDir);
-  int taken = 0;
+  if (!only.isEmpty() && std::none_of(screens.begin(), screens.end(),
+                                      [&](const Screen& s) { return s.name == only; })) {
+    std::fprintf(stderr, "no state named %s\n", qPrintable(only));
+    return 2;
+  }
+  if (!QDir().mkpath(outDir)) {
+    std::fprintf(stderr, "could not make the folder %s\n", qPrintable(outDir));
+    return 2;
+  }
+  QStringList failed;
   for (const Screen& screen : screens) {
     if (!only.isEmpty() && screen.name != only) continue;
-    QTemporaryDir folder;
-    auto settings = std::make_unique<QSettings>(folder.filePath(QStringLiteral("Sketchloom.ini")),
-                                                QSettings::IniFormat);
-    {
-      DragFolder dragFolder(folder.filePath(QStringLiteral("Drag")));
-      SketchloomApp app(std::move(settings));
-      app.model().setDragFolder(dragFolder);
-      app.showWindow();
-      app.window().move(0, 0);
-      ScreenContext context{app, app.model(), app.window()};
-      ScreenContext::waitUntil([&] { return app.window().isVisible(); });
-      ScreenContext::settle(150);
-      screen.setup(context);
-      ScreenContext::settle(350);
-      const QRect area = visibleArea();
-      QScreen* display = QGuiApplication::primaryScreen();
-      QPixmap picture = display->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-      frameDialogs(picture, area, &app.window());
-      const QString path = QDir(outDir).filePath(screen.name + QStringLiteral(".png"));
-      if (picture.save(path)) {
-        std::printf("%s\n", qPrintable(path));
-        ++taken;
-      } else {
-        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
-      }
-      closeEverything();
+    const QString path = QDir(outDir).filePath(screen.name + QStringLiteral(".png"));
+    // A picture of an earlier run must not pass for this one's.
+    QFile::remove(path);
+    QString failure;
+    try {
+      take(screen, path);
+    } catch (const StateFailure& stop) {
+      failure = stop.reason;
+    } catch (const std::exception& error) {
+      failure = QString::fromLocal8Bit(error.what());
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
+    if (failure.isEmpty()) {
+      std::printf("%s\n", qPrintable(path));
+    } else {
+      QFile::remove(path);
+      std::fprintf(stderr, "%s: failed: %s\n", qPrintable(screen.name), qPrintable(failure));
+      failed << screen.name;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
   }
-  if (taken == 0) {
-    std::fprintf(stderr, "no state named %s\n", qPrintable(only));
-    return 1;
-  }
-  return 0;
+  if (!failed.isEmpty() && only.isEmpty())
+    std::fprintf(stderr, "%lld states failed: %s\n", static_cast<long long>(failed.size()),
+                 qPrintable(failed.join(QStringLiteral(", "))));
+  return failed.isEmpty() ? 0 : 1;
 }
 
 }  // namespace
 }  // namespace sketchloom::screens
 
 int main(int argc, char** argv) {
+  // The names need no display, so take.sh can ask for them before starting one.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--list") != 0) continue;
+    auto& screens = sketchloom::screens::registeredScreens();
+    QStringList names;
+    for (const auto& screen : screens) names << screen.name;
+    names.sort();
+    for (const QString& name : names) std::printf("%s\n", qPrintable(name));
+    return 0;
+  }
   QApplication application(argc, argv);
   sketchloom::ImageDecoder::setUpImageReading();
   QApplication::setOrganizationName(QStringLiteral("Sketchloom"));
@@ -188,7 +263,7 @@ int main(int argc, char** argv) {
       outDir = arguments[i];
   }
   if (outDir.isEmpty()) {
-    std::fprintf(stderr, "usage: sketchloom-screens [--dark] [--only NAME] OUTDIR\n");
+    std::fprintf(stderr, "usage: sketchloom-screens [--dark] [--only NAME] OUTDIR | --list\n");
     return 2;
   }
   sketchloom::SketchloomApp::applyStyle(application, dark);

@@ -19,15 +19,17 @@ namespace {
 void addSamples(ScreenContext& s) {
   s.addImages({s.example("icon-cloud-128.png"), s.example("badge-curves-256.png"),
                s.example("logo-opaque-320x160.png"), s.example("pixelart-mushroom-32.png"),
-               s.corpus("icons/adwaita-48-user-home-symbolic.png")});
+               s.fixture("symbolic-house-48.png")});
   s.waitForTraces();
 }
 
 // A file drag held over the middle of the window.
 void hoverFiles(ScreenContext& s) {
+  ContentView& window = s.window;
+  ScreenContext::require(window.centralWidget() != nullptr,
+                         QStringLiteral("the window has no central widget"));
   auto* data = new QMimeData;
   data->setUrls({s.example("icon-cloud-128.png")});
-  ContentView& window = s.window;
   const QPoint centre = window.centralWidget()->rect().center();
   QWidget* target = window.centralWidget()->childAt(centre);
   if (!target) target = window.centralWidget();
@@ -41,7 +43,7 @@ ScreenRegistrar empty("window-empty", [](ScreenContext&) {});
 
 ScreenRegistrar oneImage("window-one-image", [](ScreenContext& s) {
   addSamples(s);
-  s.model.setSelection({s.model.items()[0]->id()});
+  s.model.setSelection({s.item(0)->id()});
 });
 
 ScreenRegistrar severalSelected("window-several-selected", [](ScreenContext& s) {
@@ -79,8 +81,12 @@ ScreenRegistrar imagePicker("window-image-picker", [](ScreenContext& s) {
   // The picker opens in the home folder: make that a copy of the samples, so
   // nothing the dialog remembers lands in the repository.
   static QTemporaryDir home;
+  ScreenContext::require(home.isValid(), QStringLiteral("no temporary home folder"));
   const QDir examples(QStringLiteral(SKETCHLOOM_EXAMPLES_DIR));
-  for (const QString& name : examples.entryList({QStringLiteral("*.png")}, QDir::Files))
+  const QStringList samples = examples.entryList({QStringLiteral("*.png")}, QDir::Files);
+  ScreenContext::require(!samples.isEmpty(),
+                         QStringLiteral("no sample images in %1").arg(examples.path()));
+  for (const QString& name : samples)
     QFile::copy(examples.filePath(name), QDir(home.path()).filePath(name));
   const QByteArray savedHome = qgetenv("HOME");
   qputenv("HOME", QFile::encodeName(home.path()));
