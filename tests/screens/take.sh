@@ -65,6 +65,7 @@ failures=$(mktemp)
 trap 'rm -f "$failures"' EXIT
 for palette in "${palettes[@]}"; do
   mkdir -p "$out/$palette"
+  echo "The $palette palette, into $out/$palette:"
   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1400x900x24" \
     "$self" --under-display "$palette" "$out/$palette" "$failures" "${names[@]}" ||
     { echo "the $palette palette: no display to take it on" >&2; echo "$palette" >>"$failures"; }
