@@ -121,19 +121,26 @@ ScreenRegistrar badges("preview-badges", [](ScreenContext& s) {
   auto* grid = new QGridLayout(window);
   grid->setContentsMargins(20, 20, 20, 20);
   grid->setSpacing(16);
-  const std::pair<double, bool> reports[] = {{0.964, false}, {0.873, false}, {0.951, true}};
-  const char* titles[] = {"Traced", "Overlay", "Difference"};
+  struct Badge {
+    const char* title;
+    const char* subtitle;
+    double score;
+    bool colorMismatch;
+  };
+  const Badge badges[] = {{"Traced", "SVG · 4.1 KB", 0.964, false},
+                          {"Overlay", "SVG over original", 0.873, false},
+                          {"Difference", "Red marks pixels the SVG misses or adds", 0.951, true}};
   for (int i = 0; i < 3; ++i) {
     auto* pane = new PreviewPane(window);
-    pane->setTitle(QString::fromUtf8(titles[i]));
-    pane->setSubtitle(i == 2 ? QStringLiteral("Red marks pixels the SVG misses or adds")
-                             : QStringLiteral("SVG over original"));
+    pane->setTitle(QString::fromUtf8(badges[i].title));
+    pane->setSubtitle(QString::fromUtf8(badges[i].subtitle));
     pane->setBackground(allPreviewBackgrounds[i]);
     AccuracyReport report;
-    report.score = reports[i].first;
-    report.hasColorMismatch = reports[i].second;
+    report.score = badges[i].score;
+    report.hasColorMismatch = badges[i].colorMismatch;
     pane->setAccuracy(report);
     grid->addWidget(pane, 0, i);
+    grid->setColumnStretch(i, 1);
   }
   // A narrow pane: the subtitle gives way, the title and badge stay.
   auto* narrow = new PreviewPane(window);

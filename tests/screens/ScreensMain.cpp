@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -124,16 +125,33 @@ QRect visibleArea() {
   return area;
 }
 
-// Xvfb has no window manager: give every dialog the edge and shadow a desktop
-// would draw, so it reads as a window above the main one.
-void frameDialogs(QPixmap& picture, const QRect& area, const QWidget* mainWindow) {
+bool isPopup(const QWidget* widget) {
+  return widget->windowType() == Qt::Popup || widget->windowType() == Qt::ToolTip;
+}
+
+// Xvfb has no window manager and a black screen: show the screen between the
+// windows as a plain grey desktop, and give every dialog the edge and shadow a
+// desktop would draw, so it reads as a window above the main one. Menus and
+// popups lie above every dialog, so they are put back over its edge.
+void dressAsDesktop(QPixmap& picture, const QRect& area, const QWidget* mainWindow) {
+  const QPixmap grabbed = picture.copy();
+  const auto visibleTopLevels = [] {
+    QList<QWidget*> widgets;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->isVisible()) widgets << widget;
+    return widgets;
+  }();
+  const auto inPicture = [&](const QWidget* widget) {
+    return widget->frameGeometry().translated(-area.topLeft());
+  };
   QPainter painter(&picture);
+  QRegion desktop(picture.rect());
+  for (const QWidget* widget : visibleTopLevels) desktop -= inPicture(widget);
+  for (const QRect& rect : desktop) painter.fillRect(rect, QColor(0x76, 0x7a, 0x80));
   painter.setRenderHint(QPainter::Antialiasing);
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (!widget->isVisible() || widget == mainWindow || widget->windowType() == Qt::Popup ||
-        widget->windowType() == Qt::ToolTip)
-      continue;
-    const QRectF frame = QRectF(widget->frameGeometry().translated(-area.topLeft()));
+  for (const QWidget* widget : visibleTopLevels) {
+    if (widget == mainWindow || isPopup(widget)) continue;
+    const QRectF frame = QRectF(inPicture(widget));
     for (int i = 1; i <= 8; ++i) {
       painter.setPen(QPen(QColor(0, 0, 0, 26 - 3 * i), 1));
       painter.drawRoundedRect(frame.adjusted(-i, -i + 2, i, i + 2), 4 + i, 4 + i);
@@ -141,6 +159,9 @@ void frameDialogs(QPixmap& picture, const QRect& area, const QWidget* mainWindow
     painter.setPen(QPen(widget->palette().color(QPalette::Window).darker(170), 1));
     painter.drawRect(frame.adjusted(-0.5, -0.5, 0.5, 0.5));
   }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  for (const QWidget* widget : visibleTopLevels)
+    if (isPopup(widget)) painter.drawPixmap(inPicture(widget), grabbed, inPicture(widget));
 }
 
 void closeEverything() {
@@ -183,7 +204,7 @@ void take(const Screen& screen, const QString& path) {
   ScreenContext::require(display != nullptr, QStringLiteral("no screen"));
   QPixmap picture = display->grabWindow(0, area.x(), area.y(), area.width(), area.height());
   ScreenContext::require(!picture.isNull(), QStringLiteral("the screen could not be grabbed"));
-  frameDialogs(picture, area, &app.window());
+  dressAsDesktop(picture, area, &app.window());
   ScreenContext::require(picture.save(path), QStringLiteral("could not save %1").arg(path));
 }
 
