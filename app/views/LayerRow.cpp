@@ -1,11 +1,13 @@
 #include "views/LayerRow.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -62,9 +64,6 @@ LayerRow::LayerRow(const QString& identity, const TracedLayer& layer, const Laye
 
   resetColor_ = new QAction(ui::resetColor(), this);
   resetName_ = new QAction(ui::resetName(), this);
-  addAction(resetColor_);
-  addAction(resetName_);
-  setContextMenuPolicy(Qt::ActionsContextMenu);
 
   // Each action acts on the edit as the row last received it.
   connect(visibility_, &QToolButton::clicked, this, [this] {
@@ -144,7 +143,32 @@ void LayerRow::detach() {
   nameField_->clear();
 }
 
+void LayerRow::contextMenuEvent(QContextMenuEvent* event) {
+  popUpMenu(nullptr, event->globalPos());
+  event->accept();
+}
+
+void LayerRow::popUpMenu(QMenu* menu, const QPoint& globalPosition) {
+  if (contextMenu_) contextMenu_->close();
+  if (menu)
+    menu->addSeparator();
+  else
+    menu = new QMenu(this);
+  menu->addAction(resetColor_);
+  menu->addAction(resetName_);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  contextMenu_ = menu;
+  menu->popup(globalPosition);
+}
+
 bool LayerRow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == nameField_ && event->type() == QEvent::ContextMenu) {
+    // The field takes most of the row: its menu offers the row's actions too.
+    popUpMenu(nameField_->createStandardContextMenu(),
+              static_cast<QContextMenuEvent*>(event)->globalPos());
+    event->accept();
+    return true;
+  }
   if (watched == nameField_ && event->type() == QEvent::FocusOut) {
     // Another window or a pop-up menu taking the keyboard is no end of editing.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

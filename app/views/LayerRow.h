@@ -2,13 +2,16 @@
 
 // One layer of the selected image in the inspector: a visibility button, a
 // colour well, the name field and a delete button, with a context menu that
-// resets the colour or the name. The row changes nothing itself: every edit
+// resets the colour or the name wherever the row is clicked (in the name
+// field, after the field's own editing commands). The row changes nothing itself: every edit
 // goes through the `change` it was given, under its undo name. All it keeps
 // is the name being typed.
 
 #include <functional>
 #include <string>
 
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include "model/AppModel.h"
@@ -53,11 +56,16 @@ class LayerRow : public QWidget {
   QToolButton* deleteButton() const { return delete_; }
   QAction* resetColorAction() const { return resetColor_; }
   QAction* resetNameAction() const { return resetName_; }
+  // The context menu, while it is open.
+  QMenu* contextMenu() const { return contextMenu_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  // Opens `menu` (a new one when null) with the row's actions at the end.
+  void popUpMenu(QMenu* menu, const QPoint& globalPosition);
   void display(const TracedLayer& layer, const LayerEdit& edit, bool colorsEditable);
   void syncDraftName();
 
@@ -70,6 +78,7 @@ class LayerRow : public QWidget {
   QToolButton* delete_;
   QAction* resetColor_;
   QAction* resetName_;
+  QPointer<QMenu> contextMenu_;
 };
 
 }  // namespace sketchloom

@@ -7,6 +7,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -222,6 +223,69 @@ TEST_F(LayersSectionTest, ResetNameWhereThereIsOne) {
   EXPECT_EQ(edit(item, red).name, std::nullopt);
   EXPECT_EQ(undo().undoText(), "Rename Layer");
   EXPECT_EQ(row(red)->nameField()->text(), "");
+}
+
+TEST_F(LayersSectionTest, TheRowsMenuIsReachedFromAnyPointOfTheRow) {
+  type(red, "Sky", true);
+  model.updateLayer(red, item, "Change Layer Color", [](LayerEdit& e) { e.color = RGB{0, 0, 0}; });
+  LayerRow* r = row(red);
+  ASSERT_NE(r, nullptr);
+  QCoreApplication::processEvents();
+
+  // A right-click at the middle of `target`, as the window delivers it.
+  const auto rightClick = [&](QWidget* target) {
+    const QPoint at = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    return r->contextMenu();
+  };
+  const QStringList rowActions{"Reset Color", "Reset Name"};
+  struct Case {
+    const char* where;
+    QWidget* target;
+  } cases[] = {
+      {"name field", r->nameField()},  {"visibility button", r->visibilityButton()},
+      {"colour well", r->colorWell()}, {"delete button", r->deleteButton()},
+      {"between the controls", r},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    QMenu* menu = rightClick(c.target);
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_EQ((QStringList{actions[actions.size() - 2]->text(), actions.last()->text()}),
+              rowActions);
+    for (QAction* action : actions.mid(actions.size() - 2)) EXPECT_TRUE(action->isEnabled());
+    if (c.target == r->nameField()) {
+      // The field's own commands come first, then a divider.
+      ASSERT_GT(actions.size(), 3);
+      EXPECT_TRUE(actions[actions.size() - 3]->isSeparator());
+      EXPECT_TRUE(std::any_of(actions.begin(), actions.end(),
+                              [](QAction* a) { return a->text().remove('&').startsWith("Copy"); }));
+    } else {
+      EXPECT_EQ(actions.size(), 2);
+    }
+    menu->close();
+    QCoreApplication::processEvents();
+  }
+
+  // From the name field, both act on the layer.
+  rightClick(r->nameField())->actions().last()->trigger();
+  EXPECT_EQ(edit(item, red).name, std::nullopt);
+  EXPECT_EQ(undo().undoText(), "Rename Layer");
+
+  // A disabled well still leads to Reset Color.
+  ConversionSettings settings;
+  settings.output.fill = FillOption::currentColor;
+  model.setCurrentSettings(settings);
+  ASSERT_FALSE(row(red)->colorWell()->isEnabled());
+  r = row(red);
+  QMenu* menu = rightClick(r->colorWell());
+  ASSERT_NE(menu, nullptr);
+  menu->actions()[menu->actions().size() - 2]->trigger();
+  EXPECT_EQ(edit(item, red).color, std::nullopt);
+  EXPECT_EQ(undo().undoText(), "Reset Layer Color");
 }
 
 }  // namespace
