@@ -6,11 +6,6 @@
 
 namespace sketchloom {
 
-QString menuText(const QString& text) {
-  QString escaped = text;
-  return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
 CommandMenu::CommandMenu(AppModel& model, QMenu& menu, QObject* parent)
     : QObject(parent), model_(model), menu_(menu) {}
 

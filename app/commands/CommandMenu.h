@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "commands/SettingSteppers.h"
+#include "views/MenuText.h"
 
 class QAction;
 class QActionGroup;
@@ -21,10 +22,6 @@ class QMenu;
 namespace sketchloom {
 
 class AppModel;
-
-// A text from data (a file, layer or preset name) as a menu shows it: "&"
-// would otherwise mark a mnemonic and vanish.
-QString menuText(const QString& text);
 
 class CommandMenu : public QObject {
   Q_OBJECT
