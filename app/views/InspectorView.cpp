@@ -22,6 +22,7 @@
 #include "views/Icons.h"
 #include "views/InspectorControls.h"
 #include "views/LayersSection.h"
+#include "views/MenuText.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -32,9 +33,12 @@ namespace {
 
 // One row of the preset picker: a preset's name and id, or a divider.
 struct PresetChoice {
-  QString title;
+  QString name;
   QString id;  // empty for a divider
 };
+
+// The whole name of a picker row, which its title may shorten.
+constexpr int presetNameRole = Qt::UserRole + 1;
 
 QPixmap symbolPixmap(const QString& name, const QWidget* widget) {
   const int side = widget->fontMetrics().height();
@@ -127,10 +131,17 @@ void InspectorView::buildScopeSection(QVBoxLayout* form) {
   auto* presetLabel = new QLabel(ui::preset(), presetRow);
   presetPicker_ = new FocusWheelComboBox(presetRow);
   presetPicker_->setObjectName(QStringLiteral("presetPicker"));
-  presetPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  // The picker takes the room the row leaves and shows its choice shortened
+  // there, so that no preset name widens the pane.
+  presetPicker_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  presetPicker_->setMinimumContentsLength(8);
   presetLabel->setBuddy(presetPicker_);
-  connect(presetPicker_, &QComboBox::activated, this,
-          [this](int index) { selectPreset(presetPicker_->itemData(index).toString()); });
+  connect(presetPicker_, &QComboBox::activated, this, [this](int index) {
+    selectPreset(presetPicker_->itemData(index).toString());
+    // A choice that changed nothing (its settings were already in force)
+    // sent no change: the picker goes back to the preset that matches.
+    syncPresets();
+  });
 
   presetActions_ = new QToolButton(presetRow);
   presetActions_->setObjectName(QStringLiteral("presetActions"));
@@ -234,7 +245,7 @@ void InspectorView::syncScope() {
     symbol = QStringLiteral("slider.horizontal.3");
     scopeTitle_->setText(ui::customSettingsLabel());
     scopeCount_->hide();
-    scopeHeader_->setToolTip(ui::onlyImageUsesTheseSettings(item->name()));
+    scopeHeader_->setToolTip(ui::onlyImageUsesTheseSettings(elidedName(item->name())));
     customizeButton_->hide();
     revertButton_->show();
   } else {
@@ -247,7 +258,8 @@ void InspectorView::syncScope() {
     scopeCount_->setVisible(customized > 0);
     scopeHeader_->setToolTip(QString());
     customizeButton_->setVisible(item != nullptr);
-    customizeButton_->setToolTip(item ? ui::giveImageItsOwnSettings(item->name()) : QString());
+    customizeButton_->setToolTip(item ? ui::giveImageItsOwnSettings(elidedName(item->name()))
+                                      : QString());
     revertButton_->hide();
   }
   const QPixmap icon = symbolPixmap(symbol, this);
@@ -273,15 +285,22 @@ void InspectorView::syncPresets() {
   // under the pointer by a change that leaves it alone.
   bool same = presetPicker_->count() == int(choices.size());
   for (int i = 0; same && i < presetPicker_->count(); ++i)
-    same = presetPicker_->itemText(i) == choices[i].title &&
+    same = presetPicker_->itemData(i, presetNameRole).toString() == choices[i].name &&
            presetPicker_->itemData(i).toString() == choices[i].id;
   if (!same) {
     presetPicker_->clear();
     for (const PresetChoice& choice : choices) {
-      if (choice.id.isEmpty())
+      if (choice.id.isEmpty()) {
         presetPicker_->insertSeparator(presetPicker_->count());
-      else
-        presetPicker_->addItem(choice.title, choice.id);
+        continue;
+      }
+      // A long name is shortened in the list; its whole text is then the
+      // row's tooltip.
+      const QString title = elidedName(choice.name);
+      presetPicker_->addItem(title, choice.id);
+      const int row = presetPicker_->count() - 1;
+      presetPicker_->setItemData(row, choice.name, presetNameRole);
+      if (title != choice.name) presetPicker_->setItemData(row, choice.name, Qt::ToolTipRole);
     }
   }
   presetPicker_->setCurrentIndex(presetPicker_->findData(selectedPresetID()));
@@ -289,7 +308,7 @@ void InspectorView::syncPresets() {
   // The items stay; deleting one while it is being triggered (deleting a
   // preset updates this menu) would pull it from under the menu.
   const bool deletable = matching && !matching->isBuiltin();
-  deletePresetAction_->setText(deletable ? ui::deletePreset(matching->name) : QString());
+  deletePresetAction_->setText(deletable ? ui::deletePreset(menuText(matching->name)) : QString());
   deletePresetAction_->setVisible(deletable);
 }
 

@@ -188,6 +188,13 @@ TEST_F(InspectorFormTest, PresetRowsFollowTheMatch) {
   EXPECT_EQ(model.traceOptions(), logo.trace);
   EXPECT_EQ(undo().undoText(), "Apply “Logo”");
   EXPECT_EQ(picker()->currentText(), "Mine");
+  // Logo once more changes nothing; the picker still shows what matches,
+  // as the Trace menu's check does.
+  const int applied = undo().stack().count();
+  choose(picker(), "Logo");
+  EXPECT_EQ(undo().stack().count(), applied);
+  EXPECT_EQ(picker()->currentText(), "Mine");
+  EXPECT_EQ(view.selectedPresetID(), "A1");
   EXPECT_EQ(menuTitles(), (QStringList{"Save Current Settings as Preset…", "Delete “Mine”"}));
 
   // Deleting the matching preset leaves the built-in one matching.
@@ -196,6 +203,45 @@ TEST_F(InspectorFormTest, PresetRowsFollowTheMatch) {
   EXPECT_EQ(model.userPresets()[0].name, "Theirs");
   EXPECT_EQ(picker()->currentText(), "Logo");
   EXPECT_EQ(menuTitles(), QStringList{"Save Current Settings as Preset…"});
+}
+
+TEST_F(InspectorFormTest, PresetNamesAreShownAsTheyAreAndShortened) {
+  // An "&" is shown, not taken for a mnemonic.
+  model.setUserPresets({Preset{"A1", "Pixel & Art", withThresholdOf(0.3).trace, std::nullopt}});
+  model.setCurrentSettings(withThresholdOf(0.3));
+  QAction* remove = menuAction("Delete “Pixel && Art”");
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(remove->iconText(), "Delete “Pixel & Art”");
+  EXPECT_TRUE(QKeySequence::mnemonic(remove->text()).isEmpty());
+  EXPECT_EQ(picker()->currentText(), "Pixel & Art");
+  auto* menu = find<QToolButton>("presetActions")->menu();
+  const int usualMenuWidth = menu->sizeHint().width();
+  const int usualPickerWidth = picker()->minimumSizeHint().width();
+
+  // A name of 2000 characters: shortened in the middle in the menu and the
+  // picker, which keep to the pane; the stored name stays whole.
+  const QString longName = "Start " + QString(2000, QLatin1Char('w')) + " end";
+  model.setUserPresets({Preset{"A1", longName, withThresholdOf(0.3).trace, std::nullopt}});
+  const QStringList titles = menuTitles();
+  ASSERT_EQ(titles.size(), 2);
+  EXPECT_TRUE(titles[1].startsWith("Delete “Start www")) << titles[1].toStdString();
+  EXPECT_TRUE(titles[1].endsWith("www end”"));
+  EXPECT_TRUE(titles[1].contains("…"));
+  EXPECT_LT(titles[1].size(), 200);
+  EXPECT_LT(menu->sizeHint().width(), 2 * usualMenuWidth);
+
+  const int row = picker()->currentIndex();
+  EXPECT_EQ(picker()->itemData(row).toString(), "A1");
+  EXPECT_TRUE(picker()->itemText(row).startsWith("Start www"));
+  EXPECT_TRUE(picker()->itemText(row).contains("…"));
+  EXPECT_EQ(picker()->itemData(row, Qt::ToolTipRole).toString(), longName);
+  EXPECT_EQ(picker()->minimumSizeHint().width(), usualPickerWidth);
+  view.resize(280, view.height());
+  QCoreApplication::processEvents();
+  QWidget* form = find<QWidget>("inspectorForm");
+  EXPECT_LE(form->minimumSizeHint().width(), view.width());
+  EXPECT_LE(picker()->geometry().right(), form->width());
+  EXPECT_EQ(model.userPresets().front().name, longName);
 }
 
 TEST_F(InspectorFormTest, SavingAPresetOpensThePrompt) {
