@@ -23,6 +23,7 @@
 #include "commands/ExportFormatOptions.h"
 #include "model/AppModel.h"
 #include "views/Icons.h"
+#include "views/InspectorControls.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -83,8 +84,9 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent) : QWidget(parent), 
     QGroupBox* section = addSection(t::exportSection());
     auto* layout = new QVBoxLayout(section);
     auto* form = new QFormLayout;
-    format_ = new QComboBox(section);
-    format_->setFocusPolicy(Qt::StrongFocus);  // no changes by a passing scroll wheel
+    // As in the inspector: a wheel passing over it changes nothing unless it
+    // has the keyboard focus.
+    format_ = new FocusWheelComboBox(section);
     for (const ExportFormatOption& option : exportFormatOptions())
       format_->addItem(option.title, int(ExportFormat::Value(option.format)));
     form->addRow(t::defaultFormat(), format_);

@@ -1,6 +1,7 @@
 // The settings window: its example file name, the remembered folders, and its
 // format choice in step with the File menu's.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "MenuFixture.h"
 #include "commands/SettingsView.h"
@@ -144,6 +146,32 @@ TEST_F(SettingsViewTest, FormatChoiceAndSavingFollowTheFileMenuBothWays) {
   EXPECT_TRUE(action({"File", "Save Next to Originals"})->isChecked());
   trigger({"File", "Save Next to Originals"});
   EXPECT_FALSE(save->isChecked());
+}
+
+TEST_F(SettingsViewTest, TheFormatTakesTheWheelOnlyWithTheFocus) {
+  SettingsView& view = open();
+  auto* format = view.findChild<QComboBox*>();
+  ASSERT_NE(format, nullptr);
+  const auto wheel = [format] {
+    const QPointF at = QPointF(format->rect().center());
+    QWheelEvent event(at, format->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    // As from the mouse, not from the program.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(format, &event);
+  };
+  view.activateWindow();
+  QLineEdit* prefix = field(view, 0);
+  prefix->setFocus();
+  ASSERT_TRUE(processEventsUntil([&] { return prefix->hasFocus(); }));
+  wheel();
+  EXPECT_EQ(model.exportFormat(), ExportFormat::svg);
+  EXPECT_EQ(format->currentText(), QStringLiteral("SVG"));
+
+  format->setFocus();
+  ASSERT_TRUE(processEventsUntil([&] { return format->hasFocus(); }));
+  wheel();
+  EXPECT_EQ(model.exportFormat(), ExportFormat::pdf);
 }
 
 TEST_F(SettingsViewTest, RememberedFoldersAreListedAndForgotten) {
