@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -80,6 +82,29 @@ FocusWheelComboBox::FocusWheelComboBox(QWidget* parent) : QComboBox(parent) {
 void FocusWheelComboBox::wheelEvent(QWheelEvent* event) {
   if (!hasFocus()) return event->ignore();
   QComboBox::wheelEvent(event);
+}
+
+QRect FocusWheelComboBox::textRect(const QStyleOptionComboBox& option) const {
+  return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+}
+
+QString FocusWheelComboBox::shownText() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  // The style draws the label one pixel in from either side.
+  const int room = textRect(option).width() - 2;
+  return fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, room);
+}
+
+void FocusWheelComboBox::paintEvent(QPaintEvent*) {
+  // As QComboBox paints itself, with the label shortened to fit.
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  option.currentText = shownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 void useSecondaryText(QLabel* label) {

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 class QAbstractButton;
+class QStyleOptionComboBox;
 class QButtonGroup;
 class QLabel;
 class QToolButton;
@@ -35,13 +36,21 @@ class FocusWheelSlider : public QSlider {
   void wheelEvent(QWheelEvent* event) override;
 };
 
-// The same for a pop-up list.
+// The same for a pop-up list. A choice wider than the box is shown shortened
+// in the middle with an ellipsis rather than cut off.
 class FocusWheelComboBox : public QComboBox {
  public:
   explicit FocusWheelComboBox(QWidget* parent = nullptr);
 
+  // The current choice as the box shows it at its present width.
+  QString shownText() const;
+
  protected:
   void wheelEvent(QWheelEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QRect textRect(const QStyleOptionComboBox& option) const;
 };
 
 // One group of the form: an optional header above a rounded card whose rows

@@ -241,6 +241,12 @@ TEST_F(InspectorFormTest, PresetNamesAreShownAsTheyAreAndShortened) {
   QWidget* form = find<QWidget>("inspectorForm");
   EXPECT_LE(form->minimumSizeHint().width(), view.width());
   EXPECT_LE(picker()->geometry().right(), form->width());
+  // The box itself shows the choice shortened to its width.
+  auto* box = dynamic_cast<FocusWheelComboBox*>(picker());
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->shownText().startsWith("Start"));
+  EXPECT_TRUE(box->shownText().endsWith("end"));
+  EXPECT_LE(box->fontMetrics().horizontalAdvance(box->shownText()), box->width());
   EXPECT_EQ(model.userPresets().front().name, longName);
 }
 
