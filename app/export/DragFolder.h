@@ -9,23 +9,30 @@ namespace sketchloom {
 // to drop targets must outlive the drag, so they stay until the next launch.
 class DragFolder {
  public:
-  explicit DragFolder(QString path) : path_(std::move(path)) {}
+  explicit DragFolder(QString path) : name_(path), path_(std::move(path)) {}
 
   // "Drag" under the user's cache folder.
   static const DragFolder& standard();
 
+  // Where this run's drag-out files go: the folder of the given name, unless
+  // the launch clean-up found something there that is not a private folder of
+  // ours, in which case a fresh folder beside it.
   const QString& path() const { return path_; }
 
   // A new, empty, private subfolder's path (created on first write).
   QString newSubfolder() const;
 
-  // At launch: removes what earlier runs left, unless another running
-  // instance still uses the folder, then marks it as used by this one for the
-  // rest of the process's life. Failures are ignored.
+  // At launch: makes sure the drag-out files go into a private folder of
+  // ours, removes what earlier runs left there unless another running
+  // instance still uses it, then marks it as used by this one for the rest of
+  // the process's life. Clean-up never follows a link: a link is removed,
+  // never its target, and a link or a file standing where the folder belongs
+  // is left alone and not used. Failures are ignored.
   void cleanUpAtLaunch() const;
 
  private:
-  QString path_;
+  QString name_;          // the folder's path as given
+  mutable QString path_;  // settled by cleanUpAtLaunch
 };
 
 }  // namespace sketchloom

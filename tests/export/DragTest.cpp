@@ -3,11 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "ExportFixtures.h"
@@ -16,6 +23,24 @@ using namespace sketchloom;
 using namespace sketchloom::testing;
 
 namespace {
+
+void putFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Sorted, hidden names included.
+std::vector<std::string> folderNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class DragTest : public ::testing::Test {
  protected:
@@ -167,6 +192,88 @@ TEST_F(DragTest, LaunchCleanUpLeavesAFolderAnotherInstanceUses) {
   EXPECT_TRUE(QFileInfo::exists(fixture_.path("cache/other.txt")));
   EXPECT_EQ(QFileInfo(fresh.path()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
             QFileDevice::Permissions());
+}
+
+// Links planted in the folder point at files that must outlive every launch:
+// clean-up removes the links and never what they point to.
+TEST_F(DragTest, LaunchCleanUpRemovesLinksNeverWhatTheyPointTo) {
+  namespace fs = std::filesystem;
+  const fs::path root = fixture_.path("links").toStdString();
+  const fs::path outside = root / "outside";
+  fs::create_directories(outside / "deep");
+  putFile(outside / "keep.txt", "mine");
+  putFile(outside / "deep/keep.txt", "mine too");
+  const fs::path drag = root / "cache/Drag";
+  fs::create_directories(drag / "OLD");
+  putFile(drag / "plain.svg", "<svg/>");
+  putFile(drag / "OLD/logo.svg", "<svg/>");
+  fs::create_directory_symlink(outside, drag / "L");
+  fs::create_directory_symlink(outside, drag / "OLD/inner");
+  fs::create_symlink(outside / "keep.txt", drag / "F");
+  fs::create_symlink(root / "nowhere", drag / "dangling");
+  // A stand-in folder an earlier launch made goes too; lookalikes stay.
+  fs::create_directories(root / "cache/Drag-Ab12cD");
+  putFile(root / "cache/Drag-Ab12cD/old.svg", "<svg/>");
+  fs::create_directories(root / "cache/Drag-sibling");
+  putFile(root / "cache/Drag-sibling/keep.txt", "mine");
+
+  const DragFolder folder(QString::fromStdString(drag.string()));
+  folder.cleanUpAtLaunch();
+
+  EXPECT_EQ(folder.path().toStdString(), drag.string());
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(drag)));
+  EXPECT_TRUE(fs::is_empty(drag));
+  EXPECT_EQ(fileText(outside / "keep.txt"), "mine");
+  EXPECT_EQ(fileText(outside / "deep/keep.txt"), "mine too");
+  EXPECT_EQ(folderNames(outside), (std::vector<std::string>{"deep", "keep.txt"}));
+  EXPECT_EQ(folderNames(root / "cache"),
+            (std::vector<std::string>{"Drag", "Drag-sibling", "Drag.lock"}));
+}
+
+// Something else standing where the folder belongs is left as it is and not
+// used: this run's files go into a fresh private folder beside it.
+TEST_F(DragTest, ALinkOrAFileInPlaceOfTheFolderIsNeitherCleanedNorUsed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& drag, const fs::path& outside)> plant;
+  };
+  const Case cases[] = {
+      {"a link to a folder",
+       [](const fs::path& drag, const fs::path& outside) {
+         fs::create_directory_symlink(outside, drag);
+       }},
+      {"a link to nowhere",
+       [](const fs::path& drag, const fs::path& outside) {
+         fs::create_symlink(outside / "missing", drag);
+       }},
+      {"a file", [](const fs::path& drag, const fs::path&) { putFile(drag, "not a folder"); }},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    const fs::path outside = root / "outside";
+    fs::create_directories(outside / "sub");
+    putFile(outside / "sub/keep.txt", "mine");
+    fs::permissions(outside, fs::perms(0755));
+    const fs::path drag = root / "cache/Drag";
+    fs::create_directories(drag.parent_path());
+    c.plant(drag, outside);
+    const auto planted = fs::symlink_status(drag).type();
+
+    const DragFolder folder(QString::fromStdString(drag.string()));
+    folder.cleanUpAtLaunch();
+
+    EXPECT_EQ(fs::symlink_status(drag).type(), planted) << c.name;
+    EXPECT_EQ(fileText(outside / "sub/keep.txt"), "mine") << c.name;
+    EXPECT_EQ(fs::status(outside).permissions(), fs::perms(0755)) << c.name;
+    const fs::path used = folder.path().toStdString();
+    EXPECT_EQ(used.parent_path(), drag.parent_path()) << c.name;
+    EXPECT_NE(used, drag) << c.name;
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(used))) << c.name;
+    EXPECT_EQ(fs::status(used).permissions() & fs::perms::all, fs::perms::owner_all) << c.name;
+    EXPECT_TRUE(folder.newSubfolder().startsWith(folder.path() + "/")) << c.name;
+  }
 }
 
 TEST_F(DragTest, StoringAnEqualPreparedDragIsNoChange) {
