@@ -56,16 +56,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const QList<QUrl> files = fileArguments(arguments);
-  const QString socketName = SingleInstance::standardSocketName();
-  if (SingleInstance::forward(socketName, files)) return 0;
+  SingleInstance instance(SingleInstance::standardSocketName());
+  if (instance.handOverOrListen(files)) return 0;
 
   // The desktop's platform theme says whether it runs dark; Fusion then draws
   // in the matching palette of our own.
   const bool desktopIsDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
   SketchloomApp::applyStyle(application, desktopIsDark);
   QApplication::setWindowIcon(ApplicationIcon::icon());
-  SingleInstance instance(socketName);
-  instance.listen();
 
   SketchloomApp app(AppModel::openStandardSettings());
   AppDelegate::cleanUpAtLaunch(app.model().dragFolder());
