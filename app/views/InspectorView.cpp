@@ -22,6 +22,7 @@
 #include "views/Icons.h"
 #include "views/InspectorControls.h"
 #include "views/LayersSection.h"
+#include "views/MenuPlacement.h"
 #include "views/MenuText.h"
 #include "views/UiText.h"
 
@@ -160,6 +161,8 @@ void InspectorView::buildScopeSection(QVBoxLayout* form) {
   deletePresetAction_ = presetMenu_->addAction(QString());
   connect(deletePresetAction_, &QAction::triggered, this, &InspectorView::deleteMatchingPreset);
   presetActions_->setMenu(presetMenu_);
+  // The button sits at the pane's trailing edge, next to the window's.
+  keepMenuInsideWindow(presetMenu_, presetActions_);
 
   presets->addWidget(presetLabel);
   presets->addWidget(presetPicker_, 1);

@@ -16,6 +16,7 @@
 #include "model/TraceItem.h"
 #include "views/DragPreparer.h"
 #include "views/Icons.h"
+#include "views/MenuPlacement.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -27,13 +28,15 @@ QString name(std::string_view text) {
 }
 
 // The pull-down look shared by both menus: the button runs the primary action,
-// its arrow opens the formats; always at its ideal size.
+// its arrow opens the formats, over the window even from its trailing corner;
+// always at its ideal size.
 void setUpMenuButton(QToolButton& button, QMenu* menu, const QIcon& icon, const QString& help) {
   button.setPopupMode(QToolButton::MenuButtonPopup);
   button.setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button.setIcon(icon);
   button.setToolTip(help);
   button.setMenu(menu);
+  keepMenuInsideWindow(menu, &button);
   button.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
