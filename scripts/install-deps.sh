@@ -13,6 +13,8 @@ packages=(
   # The window: a font for its texts, and a virtual display for the
   # screenshot program (tests/screens/take.sh).
   fonts-dejavu-core xvfb xauth
+  # A private D-Bus for the tests that play the desktop's settings portal.
+  dbus-daemon
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include "commands/AppCommands.h"
 #include "model/AppModel.h"
@@ -44,6 +45,10 @@ SketchloomApp::~SketchloomApp() {
 
 void SketchloomApp::applyStyle(QApplication& application, bool dark) {
   application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  applyPalette(application, dark);
+}
+
+void SketchloomApp::applyPalette(QApplication& application, bool dark) {
   QPalette palette = application.style()->standardPalette();
   if (dark) {
     const QColor window(0x2b, 0x2b, 0x2e), base(0x1f, 0x1f, 0x22), text(0xe8, 0xe8, 0xea);
@@ -78,6 +83,12 @@ void SketchloomApp::applyStyle(QApplication& application, bool dark) {
     palette.setColor(QPalette::HighlightedText, Qt::white);
   }
   application.setPalette(palette);
+  // A new application palette reaches only the widgets that no style sheet
+  // styles; the others keep the palette they were polished in until their
+  // sheet is set again, which polishes them and their children anew, as Qt
+  // does on a change of style.
+  for (QWidget* widget : QApplication::allWidgets())
+    if (!widget->styleSheet().isEmpty()) widget->setStyleSheet(widget->styleSheet());
 }
 
 void SketchloomApp::showWindow() {

@@ -34,6 +34,9 @@ class SketchloomApp : public QObject {
   // Fusion everywhere, so the window looks the same on every desktop; `dark`
   // takes a dark palette instead of the light one.
   static void applyStyle(QApplication& application, bool dark);
+  // Only the palette, light or dark, for a change of appearance while the
+  // windows are open; the style must be in place.
+  static void applyPalette(QApplication& application, bool dark);
 
   AppModel& model() const { return *model_; }
   AppDelegate& delegate() const { return *delegate_; }

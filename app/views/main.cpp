@@ -13,6 +13,7 @@
 #include "model/ProcessMemory.h"
 #include "views/AppDelegate.h"
 #include "views/ApplicationIcon.h"
+#include "views/DesktopAppearance.h"
 #include "views/SingleInstance.h"
 #include "views/SketchloomApp.h"
 #include "views/UiText.h"
@@ -59,10 +60,8 @@ int main(int argc, char** argv) {
   SingleInstance instance(SingleInstance::standardSocketName());
   if (instance.handOverOrListen(files)) return 0;
 
-  // The desktop's platform theme says whether it runs dark; Fusion then draws
-  // in the matching palette of our own.
-  const bool desktopIsDark = QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-  SketchloomApp::applyStyle(application, desktopIsDark);
+  // Fusion in the desktop's light or dark appearance, followed while it runs.
+  DesktopAppearance appearance(application);
   QApplication::setWindowIcon(ApplicationIcon::icon());
 
   SketchloomApp app(AppModel::openStandardSettings());
