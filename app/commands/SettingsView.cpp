@@ -22,6 +22,7 @@
 
 #include "commands/ExportFormatOptions.h"
 #include "model/AppModel.h"
+#include "views/DesktopAppearance.h"
 #include "views/Icons.h"
 #include "views/InspectorControls.h"
 #include "views/UiText.h"
@@ -255,7 +256,9 @@ void SettingsView::rebuildFolders() {
       // The path takes the room the button leaves.
       auto* row = new QHBoxLayout;
       auto* icon = new QLabel(folders_);
-      icon->setPixmap(symbolIcon(QStringLiteral("folder")).pixmap(iconSize, iconSize));
+      followPalette(*icon, [icon, iconSize] {
+        icon->setPixmap(symbolIcon(QStringLiteral("folder")).pixmap(iconSize, iconSize));
+      });
       row->addWidget(icon);
       row->addWidget(new MiddleElidedLabel(abbreviatedPath(path, home), folders_), 1);
       auto* forget = new QPushButton(t::forget(), folders_);

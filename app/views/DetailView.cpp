@@ -21,6 +21,7 @@
 #include "model/AppModel.h"
 #include "model/TraceItem.h"
 #include "views/CodeView.h"
+#include "views/DesktopAppearance.h"
 #include "views/DisplayedSVGText.h"
 #include "views/Icons.h"
 #include "views/OutputMenus.h"
@@ -228,7 +229,8 @@ void DetailView::buildBottomBar() {
   group->setContentsMargins(0, 0, 0, 0);
   group->setSpacing(4);
   auto* minimum = new QLabel(opacityGroup_);
-  minimum->setPixmap(symbolIcon(QStringLiteral("photo")).pixmap(14));
+  followPalette(*minimum,
+                [minimum] { minimum->setPixmap(symbolIcon(QStringLiteral("photo")).pixmap(14)); });
   minimum->setToolTip(text::overlayOpacityMinimumHelp());
   opacitySlider_ = new QSlider(Qt::Horizontal, opacityGroup_);
   opacitySlider_->setObjectName(QStringLiteral("overlayOpacitySlider"));
@@ -239,8 +241,10 @@ void DetailView::buildBottomBar() {
   // A wheel over an unfocused slider must not change the opacity by accident.
   opacitySlider_->setFocusPolicy(Qt::StrongFocus);
   auto* maximum = new QLabel(opacityGroup_);
-  maximum->setPixmap(
-      symbolIcon(QStringLiteral("point.topleft.down.to.point.bottomright.curvepath")).pixmap(14));
+  followPalette(*maximum, [maximum] {
+    maximum->setPixmap(
+        symbolIcon(QStringLiteral("point.topleft.down.to.point.bottomright.curvepath")).pixmap(14));
+  });
   maximum->setToolTip(text::overlayOpacityMaximumHelp());
   group->addWidget(minimum);
   group->addWidget(opacitySlider_, 1);
@@ -414,7 +418,9 @@ QWidget* DetailView::makeTracedPlaceholder(TracedContent content) {
   } else {
     box->setObjectName(QStringLiteral("traceFailure"));
     auto* symbol = new QLabel(box);
-    symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(28));
+    followPalette(*symbol, [symbol] {
+      symbol->setPixmap(symbolIcon(QStringLiteral("exclamationmark.triangle.fill")).pixmap(28));
+    });
     symbol->setAlignment(Qt::AlignCenter);
     auto* heading = new QLabel(text::traceFailedTitle(), box);
     heading->setAlignment(Qt::AlignCenter);
@@ -425,9 +431,7 @@ QWidget* DetailView::makeTracedPlaceholder(TracedContent content) {
     panes_->failureText->setTextFormat(Qt::PlainText);
     panes_->failureText->setWordWrap(true);
     panes_->failureText->setAlignment(Qt::AlignCenter);
-    QPalette secondary = panes_->failureText->palette();
-    secondary.setColor(QPalette::WindowText, previewSecondaryColor(palette()));
-    panes_->failureText->setPalette(secondary);
+    useSecondaryText(*panes_->failureText);
     column->addWidget(symbol);
     column->addWidget(heading);
     column->addWidget(panes_->failureText);

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "views/DesktopAppearance.h"
+
 namespace sketchloom {
 
 namespace {
@@ -204,10 +206,12 @@ SliderRow::SliderRow(const QString& title, double lower, double upper, double st
   slider_ = new FocusWheelSlider(this);
   // A disabled slider keeps showing its value, but not in the accent colour
   // that says it can be moved.
-  QPalette colors = slider_->palette();
-  colors.setColor(QPalette::Disabled, QPalette::Highlight,
-                  colors.color(QPalette::Disabled, QPalette::Mid));
-  slider_->setPalette(colors);
+  followPalette(*slider_, [slider = slider_] {
+    QPalette colors = slider->palette();
+    colors.setColor(QPalette::Disabled, QPalette::Highlight,
+                    colors.color(QPalette::Disabled, QPalette::Mid));
+    slider->setPalette(colors);
+  });
   slider_->setRange(positionOf(lower), positionOf(upper));
   slider_->setSingleStep(1);
   slider_->setPageStep(std::max(1, (slider_->maximum() - slider_->minimum()) / 10));

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QWidget>
+
+#include "views/DesktopAppearance.h"
 #include "views/PreviewDrawing.h"
 
 namespace sketchloom {
@@ -43,6 +47,18 @@ QColor previewSeparatorColor(const QPalette& palette) {
   QColor color = palette.color(QPalette::WindowText);
   color.setAlphaF(colorSchemeOf(palette) == ColorScheme::dark ? 0.2f : 0.15f);
   return color;
+}
+
+void useSecondaryText(QWidget& widget) {
+  followPalette(widget, [&widget] {
+    const QWidget* parent = widget.parentWidget();
+    const QColor secondary =
+        previewSecondaryColor(parent ? parent->palette() : QApplication::palette(&widget));
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, secondary);
+    palette.setColor(QPalette::ButtonText, secondary);
+    widget.setPalette(palette);
+  });
 }
 
 }  // namespace sketchloom

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QWidget;
+
 namespace sketchloom {
 
 // A pane title: the widget's font, bold.
@@ -21,5 +23,9 @@ QColor previewSecondaryColor(const QPalette& palette);
 QColor previewAttentionColor(const QPalette& palette);
 // The hairline around a pane.
 QColor previewSeparatorColor(const QPalette& palette);
+
+// Shows the widget's text in the secondary colour of the palette around it
+// (its parent's), and again after every change of that palette.
+void useSecondaryText(QWidget& widget);
 
 }  // namespace sketchloom

@@ -17,6 +17,7 @@
 
 #include "model/AppModel.h"
 #include "model/TraceItem.h"
+#include "views/DesktopAppearance.h"
 #include "views/Icons.h"
 #include "views/OutputMenus.h"
 #include "views/PreviewDrawing.h"
@@ -284,8 +285,6 @@ SelectionGridView::SelectionGridView(AppModel& model, QWidget* parent)
   divider->setFrameShape(QFrame::HLine);
   divider->setFrameShadow(QFrame::Plain);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(
-      QStringLiteral("color: %1").arg(previewSeparatorColor(palette()).name(QColor::HexArgb)));
   layout->addWidget(divider);
 
   auto* footer = new QWidget(this);
@@ -299,9 +298,7 @@ SelectionGridView::SelectionGridView(AppModel& model, QWidget* parent)
   statusIcon_ = new QLabel(statusLine_);
   status_ = new QLabel(statusLine_);
   status_->setTextFormat(Qt::PlainText);
-  QPalette secondary = status_->palette();
-  secondary.setColor(QPalette::WindowText, previewSecondaryColor(secondary));
-  status_->setPalette(secondary);
+  useSecondaryText(*status_);
   statusLayout->addWidget(statusIcon_);
   statusLayout->addWidget(status_);
   footerLayout->addWidget(statusLine_);
@@ -317,7 +314,12 @@ SelectionGridView::SelectionGridView(AppModel& model, QWidget* parent)
   connect(&model_, &AppModel::itemsChanged, this, &SelectionGridView::refresh);
   connect(&model_, &AppModel::statusMessageChanged, this, &SelectionGridView::updateStatus);
   refresh();
-  updateStatus();
+  // The hairline and the status symbol take their colours from the palette.
+  followPalette(*this, [this, divider] {
+    divider->setStyleSheet(
+        QStringLiteral("color: %1").arg(previewSeparatorColor(palette()).name(QColor::HexArgb)));
+    updateStatus();
+  });
 }
 
 void SelectionGridView::refresh() {

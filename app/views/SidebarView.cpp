@@ -14,6 +14,7 @@
 #include "export/Pasteboard.h"
 #include "model/AppModel.h"
 #include "model/TraceItem.h"
+#include "views/DesktopAppearance.h"
 #include "views/Icons.h"
 #include "views/ImageListModel.h"
 #include "views/PreviewStyle.h"
@@ -29,14 +30,6 @@ QString name(std::string_view text) {
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
-void useSecondaryText(QWidget& widget) {
-  QPalette palette = widget.palette();
-  const QColor secondary = previewSecondaryColor(palette);
-  palette.setColor(QPalette::WindowText, secondary);
-  palette.setColor(QPalette::ButtonText, secondary);
-  widget.setPalette(palette);
-}
-
 // "No Images": the symbol, the title and the invitation, centred.
 QWidget* makePlaceholder(QWidget* parent) {
   auto* placeholder = new QWidget(parent);
@@ -46,9 +39,11 @@ QWidget* makePlaceholder(QWidget* parent) {
   layout->addStretch(1);
   auto* symbol = new QLabel(placeholder);
   symbol->setAlignment(Qt::AlignCenter);
-  symbol->setPixmap(symbolPixmap(QStringLiteral("photo.on.rectangle.angled"), 40,
-                                 previewSecondaryColor(placeholder->palette()),
-                                 placeholder->devicePixelRatioF()));
+  followPalette(*placeholder, [symbol, placeholder] {
+    symbol->setPixmap(symbolPixmap(QStringLiteral("photo.on.rectangle.angled"), 40,
+                                   previewSecondaryColor(placeholder->palette()),
+                                   placeholder->devicePixelRatioF()));
+  });
   layout->addWidget(symbol);
   auto* title = new QLabel(text::noImagesTitle(), placeholder);
   title->setObjectName(QStringLiteral("placeholderTitle"));
