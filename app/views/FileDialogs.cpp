@@ -1,16 +1,25 @@
 #include "views/FileDialogs.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
+#include <QListView>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSet>
+#include <QSplitter>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QTreeView>
 
 #include "export/FolderAccess.h"
 #include "views/UiText.h"
@@ -33,15 +42,96 @@ QString startFolder() {
   return QDir::homePath();
 }
 
+// Qt's own dialog, sized for reading. Left to itself it opens at a size that
+// cuts the sizes, types and dates of its list and the names of the places
+// beside it. This one opens at most of its window's size (within a size
+// comfortable to read at, and on the screen), gives the places the room their
+// names take, and fits the size, type and date columns to each folder it
+// shows, the name column taking what is left.
+class RoomyFileDialog : public QFileDialog {
+ public:
+  RoomyFileDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    resize(initialSize(parent));
+    splitter_ = findChild<QSplitter*>(QStringLiteral("splitter"));
+    places_ = findChild<QListView*>(QStringLiteral("sidebar"));
+    list_ = findChild<QTreeView*>(QStringLiteral("treeView"));
+    // Rows and names arrive as the folders are read, after the dialog shows;
+    // each fit waits until the views have taken them.
+    auto fitColumnsLater = [this] { QTimer::singleShot(0, this, [this] { fitColumns(); }); };
+    if (auto* files = findChild<QFileSystemModel*>())
+      connect(files, &QFileSystemModel::directoryLoaded, this, fitColumnsLater);
+    // A folder read before is not read again.
+    connect(this, &QFileDialog::directoryEntered, this, fitColumnsLater);
+    if (splitter_ && places_ && places_->model()) {
+      auto fitLater = [this] { QTimer::singleShot(0, this, [this] { fitPlaces(); }); };
+      connect(places_->model(), &QAbstractItemModel::rowsInserted, this, fitLater);
+      connect(places_->model(), &QAbstractItemModel::dataChanged, this, fitLater);
+      // From then on the places keep the width the user gave them.
+      connect(splitter_, &QSplitter::splitterMoved, this, [this] { placesSizedByUser_ = true; });
+    }
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QFileDialog::showEvent(event);
+    fitPlaces();
+    fitColumns();
+  }
+
+ private:
+  QSize initialSize(const QWidget* parent) const {
+    const QFontMetrics metrics(font());
+    const QSize least(metrics.averageCharWidth() * 110, metrics.lineSpacing() * 26);
+    const QSize most(metrics.averageCharWidth() * 150, metrics.lineSpacing() * 46);
+    const QWidget* window = parent ? parent->window() : nullptr;
+    QSize size = window ? window->size() * 4 / 5 : least;
+    size = size.expandedTo(least).boundedTo(most).expandedTo(minimumSizeHint());
+    if (const QScreen* screen = window ? window->screen() : this->screen())
+      size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    return size;
+  }
+
+  // The places as wide as their longest name, up to a third of the dialog;
+  // never narrower than they were.
+  void fitPlaces() {
+    if (!isVisible() || !splitter_ || !places_ || splitter_->count() != 2 || placesSizedByUser_)
+      return;
+    const QList<int> sizes = splitter_->sizes();
+    const int total = sizes[0] + sizes[1];
+    const int wanted = places_->sizeHintForColumn(0) + 2 * places_->frameWidth() +
+                       places_->verticalScrollBar()->sizeHint().width();
+    const int width = std::min(wanted, total / 3);
+    if (sizes[0] < width) splitter_->setSizes({width, total - width});
+  }
+
+  void fitColumns() {
+    if (!isVisible() || !list_) return;
+    QHeaderView* header = list_->header();
+    int others = 0;
+    for (int column = 1; column < header->count(); ++column) {
+      if (header->isSectionHidden(column)) continue;
+      list_->resizeColumnToContents(column);
+      others += header->sectionSize(column);
+    }
+    header->resizeSection(
+        0, std::max(header->minimumSectionSize(), list_->viewport()->width() - others));
+  }
+
+  QSplitter* splitter_ = nullptr;
+  QListView* places_ = nullptr;
+  QTreeView* list_ = nullptr;
+  bool placesSizedByUser_ = false;
+};
+
 // An open dialog in which files and folders can be chosen together: Qt's own
 // dialog takes either files or one folder, so "Open" here takes the selected
 // rows as they are, folders included. Double-clicking a folder still opens it.
-class FilesAndFoldersDialog : public QFileDialog {
+class FilesAndFoldersDialog : public RoomyFileDialog {
  public:
   explicit FilesAndFoldersDialog(QWidget* parent)
-      : QFileDialog(parent, text::addImagesDialogTitle()) {
+      : RoomyFileDialog(parent, text::addImagesDialogTitle()) {
     setDirectory(startFolder());
-    setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFiles);
     setOption(QFileDialog::HideNameFilterDetails);
     QStringList patterns;
@@ -86,11 +176,10 @@ class FilesAndFoldersDialog : public QFileDialog {
 // the originals' folder, says why it asks above the file list and confirms
 // with "Allow". Only folders are listed, and nothing can be created, renamed
 // or deleted in it. Accepted without a choice, it gives the folder it shows.
-class FolderAccessPrompt : public QFileDialog {
+class FolderAccessPrompt : public RoomyFileDialog {
  public:
   FolderAccessPrompt(QWidget* parent, const QString& folder)
-      : QFileDialog(parent, text::appName()) {
-    setOption(QFileDialog::DontUseNativeDialog);
+      : RoomyFileDialog(parent, text::appName()) {
     setFileMode(QFileDialog::Directory);
     setOption(QFileDialog::ShowDirsOnly);
     setOption(QFileDialog::ReadOnly);
@@ -155,9 +244,8 @@ void QtFileDialogs::chooseImages(QWidget* parent, std::function<void(QList<QUrl>
 
 void QtFileDialogs::chooseFolder(QWidget* parent,
                                  std::function<void(std::optional<QString>)> done) {
-  auto* dialog = new QFileDialog(parent, text::exportFolderDialogTitle());
+  auto* dialog = new RoomyFileDialog(parent, text::exportFolderDialogTitle());
   dialog->setDirectory(startFolder());
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(QFileDialog::Directory);
   dialog->setOption(QFileDialog::ShowDirsOnly);
   present(dialog, [done](QFileDialog* dialog, bool accepted) {
@@ -170,9 +258,8 @@ void QtFileDialogs::chooseSaveLocation(QWidget* parent, const QString& fileName,
                                        const QString& mimeType,
                                        std::function<void(std::optional<QString>)> done) {
   Q_UNUSED(mimeType);
-  auto* dialog = new QFileDialog(parent, text::saveDialogTitle());
+  auto* dialog = new RoomyFileDialog(parent, text::saveDialogTitle());
   dialog->setDirectory(startFolder());
-  dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setAcceptMode(QFileDialog::AcceptSave);
   dialog->setFileMode(QFileDialog::AnyFile);
   // The file's own extension names its type; MIME names such as text/jsx are
