@@ -10,6 +10,7 @@
 
 #include "export/ConvertImages.h"
 #include "export/ExportRendering.h"
+#include "export/SaveFailure.h"
 #include "export/UniqueFileWriter.h"
 
 namespace sketchloom {
@@ -85,8 +86,8 @@ ExportBatchWriter::Outcome ExportBatchWriter::writeBatch(
             UniqueFileWriter::place(rendered.staged, folderPath, fileName, rendered.wrapper);
         if (!written.written) {
           // The name the user knows the image by, before any number was added.
-          outcome.failure = QStringLiteral("Couldn't save ") + QString::fromStdString(fileName) +
-                            QStringLiteral(": ") + QString::fromStdString(written.error);
+          outcome.failure = saveFailureMessage(QString::fromStdString(fileName),
+                                               QString::fromStdString(written.error));
           return false;
         }
         ++outcome.written;

@@ -1,10 +1,77 @@
 #include "export/ExportFile.h"
 
-#include <QSaveFile>
+#include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "export/SaveFailure.h"
 
 namespace sketchloom {
 
 namespace {
+
+// Where the bytes go: the file a link at the chosen path points to, as a
+// save replaces the file and keeps the link.
+std::string targetOf(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return path;
+  std::string target = resolved;
+  ::free(resolved);
+  return target;
+}
+
+int writeAll(int fd, const QByteArray& data) {
+  qsizetype done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += n;
+  }
+  return 0;
+}
+
+// Writes `data` in full under a hidden name beside the target, then moves it
+// over the target, so the target is either the old file or the whole new one.
+// Returns 0 or the errno value of the first call that failed; nothing of the
+// attempt is left behind.
+int writeReplacing(const std::string& path, const QByteArray& data) {
+  const std::string target = targetOf(path);
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  static std::atomic<unsigned> counter{0};
+  std::string temporary;
+  int fd = -1;
+  while (fd < 0) {
+    temporary = folder + ".sketchloom-save-" + std::to_string(::getpid()) + "-" +
+                std::to_string(counter.fetch_add(1)) + ".tmp";
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  // A replaced file keeps its permissions.
+  struct stat existing;
+  if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+    ::fchmod(fd, existing.st_mode & 07777);
+  int error = writeAll(fd, data);
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
 
 QString text(std::string_view view) {
   return QString::fromUtf8(view.data(), qsizetype(view.size()));
@@ -42,14 +109,8 @@ ExportFile ExportFile::fromFileWrapper(const FileWrapper& wrapper, const QString
 }
 
 std::optional<QString> ExportFile::write(const QString& path) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  if (file.write(data) != data.size()) {
-    const QString error = file.errorString();
-    file.cancelWriting();
-    return error;
-  }
-  if (!file.commit()) return file.errorString();
+  if (const int error = writeReplacing(QFile::encodeName(path).toStdString(), data))
+    return saveFailureMessage(QFileInfo(path).fileName(), error);
   return std::nullopt;
 }
 

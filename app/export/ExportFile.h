@@ -34,7 +34,8 @@ struct ExportFile {
   static ExportFile fromFileWrapper(const FileWrapper& wrapper, const QString& contentType);
 
   // Writes `data` to the path the user chose, replacing it only once
-  // everything is written. Gives the reason when that fails.
+  // everything is written. When that fails: "Couldn't save NAME: " and the
+  // system's reason, as a folder batch says it.
   std::optional<QString> write(const QString& path) const;
 };
 
