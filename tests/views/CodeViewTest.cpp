@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QTest>
 
@@ -29,7 +30,11 @@ TEST(CodeViewTest, ShowsTheWholeDocumentUnwrappedAndCopiesASelection) {
   EXPECT_EQ(view.toPlainText(), svg);
   EXPECT_EQ(view.lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_TRUE(view.isReadOnly());
-  EXPECT_TRUE(view.font().fixedPitch() || QFontInfo(view.font()).fixedPitch());
+  // Monospaced as drawn: narrow and wide letters take the same room (a
+  // font's own fixed-pitch flag is not set by every monospaced family).
+  const QFontMetricsF metrics(view.font());
+  EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiii")),
+            metrics.horizontalAdvance(QStringLiteral("MMMM")));
   // Long lines and many of them: both scroll bars.
   EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
   EXPECT_GT(view.verticalScrollBar()->maximum(), 0);

@@ -1,6 +1,7 @@
 // The frame around a preview: its header (title, subtitle with its tooltip,
 // accuracy badge) and the badge's colours and texts.
 
+#include <algorithm>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -33,7 +34,8 @@ class PreviewPaneTest : public ::testing::Test {
   PreviewPaneTest() {
     pane.setTitle(QStringLiteral("Traced"));
     pane.setSubtitle(QStringLiteral("SVG · 2.4 KB · 118 nodes"));
-    pane.resize(400, 300);
+    // Room for the whole header line, in any font.
+    pane.resize(std::max(400, pane.sizeHint().width()), 300);
     pane.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&pane));
   }
@@ -79,7 +81,9 @@ TEST_F(PreviewPaneTest, SubtitleTooltipIsTheDetailOrEmpty) {
 TEST_F(PreviewPaneTest, SubtitleIsCutWhenShortOfRoomTheTitleNever) {
   EXPECT_EQ(pane.shownSubtitle(), pane.subtitle());
   pane.setAccuracy(report(0.5, false));
-  pane.resize(190, 300);
+  // A few points short of the room the whole header line asks for, whatever
+  // the font.
+  pane.resize(pane.sizeHint().width() - 10, 300);
   QCoreApplication::processEvents();
   EXPECT_NE(pane.shownSubtitle(), pane.subtitle());
   EXPECT_TRUE(pane.shownSubtitle().endsWith(QChar(0x2026)));
