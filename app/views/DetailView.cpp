@@ -7,12 +7,10 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QSlider>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -22,16 +20,14 @@
 #include "model/TraceItem.h"
 #include "views/CodeView.h"
 #include "views/DesktopAppearance.h"
+#include "views/DetailBottomBar.h"
 #include "views/DisplayedSVGText.h"
 #include "views/Icons.h"
-#include "views/OutputMenus.h"
 #include "views/PreviewDrawing.h"
 #include "views/PreviewPane.h"
 #include "views/PreviewStyle.h"
 #include "views/SizeStrip.h"
-#include "views/StatusLine.h"
 #include "views/UiText.h"
-#include "views/ZoomControls.h"
 #include "views/ZoomablePane.h"
 
 namespace sketchloom {
@@ -42,11 +38,7 @@ constexpr int areaPadding = 20;
 constexpr int paneSpacing = 16;
 constexpr int spinnerTopInset = 34;
 constexpr int spinnerTrailingInset = 12;
-constexpr int barSpacing = 12;
-constexpr int barVerticalPadding = 12;
 constexpr int stripBottomPadding = 16;
-constexpr int sliderMaximumWidth = 180;
-constexpr int sliderSteps = 1000;
 constexpr double differenceBitmapOpacity = 0.3;
 
 // An indeterminate progress indicator: a turning arc in the text colour.
@@ -82,12 +74,6 @@ class ProgressSpinner : public QWidget {
   int angle_ = 0;
 };
 
-// ---------------------------------------------------------------------------
-
-QString viewCodeKeys() {
-  return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U).toString(QKeySequence::NativeText);
-}
-
 }  // namespace
 
 struct DetailView::Panes {
@@ -118,7 +104,8 @@ DetailView::DetailView(AppModel& model, std::shared_ptr<TraceItem> item, QWidget
   column->addWidget(compareArea_, 1);
   column->addWidget(sizeStripRow_);
   column->addWidget(divider);
-  buildBottomBar();
+  bottomBar_ = new DetailBottomBar(model_, item_, this);
+  bottomBar_->setObjectName(QStringLiteral("bottomBar"));
   column->addWidget(bottomBar_);
   buildCodePopover();
 
@@ -137,11 +124,6 @@ DetailView::DetailView(AppModel& model, std::shared_ptr<TraceItem> item, QWidget
     connect(&model_, signal, this, refreshAll);
   }
   connect(&model_, &AppModel::showingCodeChanged, this, [this] { syncCodePopover(); });
-  // The labels name the default format: measure them again.
-  connect(&model_, &AppModel::exportFormatChanged, this, [this] {
-    actionWidths_.reset();
-    refresh();
-  });
   for (auto signal : {&TraceItem::resultChanged, &TraceItem::accuracyChanged,
                       &TraceItem::differenceImageChanged, &TraceItem::layerEditsChanged,
                       &TraceItem::outputRevisionChanged, &TraceItem::isTracingChanged,
@@ -178,6 +160,8 @@ QWidget* DetailView::codePopover() const {
   return codePopover_ && codePopover_->isVisible() ? codePopover_ : nullptr;
 }
 
+bool DetailView::actionsShowLabels() const { return bottomBar_->actionsShowLabels(); }
+
 // --- building
 
 void DetailView::buildCompareArea() {
@@ -205,87 +189,6 @@ void DetailView::buildSizeStripRow() {
   sizeStripRow_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   sizeStripRow_->setMinimumWidth(0);
   sizeStripRow_->installEventFilter(this);
-}
-
-void DetailView::buildBottomBar() {
-  bottomBar_ = new QWidget(this);
-  bottomBar_->setObjectName(QStringLiteral("bottomBar"));
-  auto* bar = new QHBoxLayout(bottomBar_);
-  bar->setContentsMargins(areaPadding, barVerticalPadding, areaPadding, barVerticalPadding);
-  bar->setSpacing(barSpacing);
-
-  zoomControls_ = new ZoomControls(model_, bottomBar_);
-  zoomControls_->setObjectName(QStringLiteral("zoomControls"));
-  bar->addWidget(zoomControls_);
-
-  statusLine_ = new StatusLine(bottomBar_);
-  statusLine_->setObjectName(QStringLiteral("statusLine"));
-  bar->addWidget(statusLine_, 0);
-
-  opacityGroup_ = new QWidget(bottomBar_);
-  opacityGroup_->setObjectName(QStringLiteral("overlayOpacity"));
-  opacityGroup_->setMaximumWidth(sliderMaximumWidth);
-  auto* group = new QHBoxLayout(opacityGroup_);
-  group->setContentsMargins(0, 0, 0, 0);
-  group->setSpacing(4);
-  auto* minimum = new QLabel(opacityGroup_);
-  followPalette(*minimum,
-                [minimum] { minimum->setPixmap(symbolIcon(QStringLiteral("photo")).pixmap(14)); });
-  minimum->setToolTip(text::overlayOpacityMinimumHelp());
-  opacitySlider_ = new QSlider(Qt::Horizontal, opacityGroup_);
-  opacitySlider_->setObjectName(QStringLiteral("overlayOpacitySlider"));
-  opacitySlider_->setRange(0, sliderSteps);
-  // Squeezed below this, the slider could no longer be aimed.
-  opacitySlider_->setMinimumWidth(72);
-  opacitySlider_->setAccessibleName(text::overlayOpacityLabel());
-  // A wheel over an unfocused slider must not change the opacity by accident.
-  opacitySlider_->setFocusPolicy(Qt::StrongFocus);
-  auto* maximum = new QLabel(opacityGroup_);
-  followPalette(*maximum, [maximum] {
-    maximum->setPixmap(
-        symbolIcon(QStringLiteral("point.topleft.down.to.point.bottomright.curvepath")).pixmap(14));
-  });
-  maximum->setToolTip(text::overlayOpacityMaximumHelp());
-  group->addWidget(minimum);
-  group->addWidget(opacitySlider_, 1);
-  group->addWidget(maximum);
-  bar->addWidget(opacityGroup_, 0);
-  // Every user move writes the model; the slider's position follows the model
-  // only under a signal blocker.
-  connect(opacitySlider_, &QSlider::actionTriggered, this, [this](int) {
-    model_.setOverlayOpacity(double(opacitySlider_->sliderPosition()) / sliderSteps);
-  });
-
-  bar->addStretch(1);
-
-  actions_ = new QWidget(bottomBar_);
-  actions_->setObjectName(QStringLiteral("actions"));
-  auto* row = new QHBoxLayout(actions_);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(barSpacing);
-  dragChip_ = new DragOutChip(model_, item_, actions_);
-  viewCodeButton_ = new QToolButton(actions_);
-  viewCodeButton_->setObjectName(QStringLiteral("viewCodeButton"));
-  viewCodeButton_->setText(text::viewCodeTitle());
-  viewCodeButton_->setIcon(symbolIcon(QStringLiteral("chevron.left.forwardslash.chevron.right")));
-  viewCodeButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  viewCodeButton_->setToolTip(text::viewCodeHelp(viewCodeKeys()));
-  viewCodeButton_->setAccessibleName(text::viewCodeTitle());
-  connect(viewCodeButton_, &QToolButton::clicked, this,
-          [this] { model_.setShowingCode(!model_.showingCode()); });
-  copyMenu_ = new CopyMenu(model_, item_, actions_);
-  exportMenu_ = new ExportMenu(model_, {item_}, actions_);
-  row->addWidget(dragChip_);
-  row->addWidget(viewCodeButton_);
-  row->addWidget(copyMenu_);
-  row->addWidget(exportMenu_);
-  bar->addWidget(actions_, 0);
-
-  tracingLabel_ = new QLabel(text::tracingInProgress(), bottomBar_);
-  tracingLabel_->setObjectName(QStringLiteral("tracingLabel"));
-  tracingLabel_->setForegroundRole(QPalette::PlaceholderText);
-  bar->addWidget(tracingLabel_, 0);
-  bottomBar_->installEventFilter(this);
 }
 
 void DetailView::buildCodePopover() {
@@ -494,32 +397,7 @@ void DetailView::fitSizeStrip() {
   sizeStrip_->setVisible(sizeStrip_->sizeHint().width() <= room);
 }
 
-void DetailView::refreshBottomBar() {
-  const std::optional<QString>& status = model_.statusMessage();
-  statusLine_->setVisible(status.has_value());
-  if (status) statusLine_->setMessage(*status);
-
-  const bool overlay = model_.compareMode() == CompareMode::overlay;
-  opacityGroup_->setVisible(overlay);
-  {
-    const QSignalBlocker blocker(opacitySlider_);
-    opacitySlider_->setValue(int(std::lround(model_.overlayOpacity() * sliderSteps)));
-  }
-  // Truncated toward zero: 0.255 reads 25%.
-  const int percent = int(std::clamp(model_.overlayOpacity(), 0.0, 1.0) * 100);
-  opacityGroup_->setToolTip(text::overlayOpacityHelp(percent));
-  opacitySlider_->setToolTip(text::overlayOpacityHelp(percent));
-
-  const bool hasResult = item_->result().has_value();
-  actions_->setVisible(hasResult);
-  // A trace that failed is not under way.
-  tracingLabel_->setVisible(!hasResult && !(item_->failureReason() && !item_->isTracing()));
-  viewCodeButton_->setEnabled(svg_->currentSVG() != nullptr);
-  // Place the bar's children now, so the status message is cut to the room
-  // it really has before anything is painted.
-  bottomBar_->layout()->activate();
-  fitActions();
-}
+void DetailView::refreshBottomBar() { bottomBar_->refresh(svg_->currentSVG() != nullptr); }
 
 void DetailView::refreshCodePopover() {
   if (const QString* svg = svg_->currentSVG()) {
@@ -540,45 +418,6 @@ void DetailView::placeSpinner() {
   retraceSpinner_->raise();
 }
 
-void DetailView::fitActions() {
-  if (!actions_->isVisibleTo(this)) return;
-  const auto setIconOnly = [this](bool iconOnly) {
-    viewCodeButton_->setToolButtonStyle(iconOnly ? Qt::ToolButtonIconOnly
-                                                 : Qt::ToolButtonTextBesideIcon);
-    dragChip_->setIconOnly(iconOnly);
-    copyMenu_->setIconOnly(iconOnly);
-    exportMenu_->setIconOnly(iconOnly);
-    actions_->layout()->invalidate();
-  };
-  if (!actionWidths_) {
-    setIconOnly(true);
-    const int iconsWidth = actions_->sizeHint().width();
-    setIconOnly(false);
-    actionWidths_ = {iconsWidth, actions_->sizeHint().width()};
-    actionsShowLabels_ = true;
-    // The window may become as narrow as the icons alone.
-    actions_->setMinimumWidth(iconsWidth);
-  }
-  // The actions take the bar's width before the zoom controls, the status
-  // message and the slider: labels go only when even their least does not
-  // leave room for them.
-  int others = std::max(zoomControls_->sizeHint().width(), zoomControls_->minimumWidth());
-  int count = 1;
-  if (statusLine_->isVisibleTo(this)) {
-    others += statusLine_->minimumSizeHint().width();
-    ++count;
-  }
-  if (opacityGroup_->isVisibleTo(this)) {
-    others += opacityGroup_->minimumSizeHint().width();
-    ++count;
-  }
-  const int available = width() - 2 * areaPadding - count * barSpacing - others;
-  const bool showLabels = actionWidths_->second <= available;
-  if (showLabels == actionsShowLabels_) return;
-  actionsShowLabels_ = showLabels;
-  setIconOnly(!showLabels);
-}
-
 // --- code popover
 
 void DetailView::syncCodePopover() {
@@ -592,8 +431,8 @@ void DetailView::syncCodePopover() {
   if (const QString* svg = svg_->currentSVG()) codeView_->setSVG(*svg);
   codePopover_->adjustSize();
   // Above the button, its trailing edge on the button's, kept on the screen.
-  QWidget* anchor =
-      viewCodeButton_->isVisible() ? static_cast<QWidget*>(viewCodeButton_) : bottomBar_;
+  QToolButton* button = bottomBar_->viewCodeButton();
+  QWidget* anchor = button->isVisible() ? static_cast<QWidget*>(button) : bottomBar_;
   const QPoint anchorTopRight = anchor->mapToGlobal(QPoint(anchor->width(), 0));
   QPoint position(anchorTopRight.x() - codePopover_->width(),
                   anchorTopRight.y() - codePopover_->height() - 4);
@@ -613,7 +452,6 @@ void DetailView::syncCodePopover() {
 void DetailView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (window() != this) window()->setWindowTitle(titleText());
-  fitActions();
   placeSpinner();
   // Opened from the menu before the view was on screen.
   QTimer::singleShot(0, this, [this] { syncCodePopover(); });
@@ -628,10 +466,7 @@ void DetailView::hideEvent(QHideEvent* event) {
 
 void DetailView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  // Layer colours and the checkerboard follow the appearance; labels measure
-  // anew in another font or style.
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
-    actionWidths_.reset();
+  // Layer colours and the checkerboard follow the appearance.
   if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
       event->type() == QEvent::StyleChange)
     refresh();
@@ -639,7 +474,6 @@ void DetailView::changeEvent(QEvent* event) {
 
 void DetailView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  fitActions();
   placeSpinner();
 }
 

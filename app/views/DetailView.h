@@ -21,27 +21,20 @@
 #include "sketchloom/Geometry.h"
 #include "sketchloom/Options.h"
 
-class QAbstractButton;
-class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPainter;
 class QRectF;
-class QSlider;
 class QStackedLayout;
-class QToolButton;
 
 namespace sketchloom {
 
 class AppModel;
 class CodeView;
-class CopyMenu;
-class DragOutChip;
-class ExportMenu;
+class DetailBottomBar;
 class DisplayedSVGText;
 class SizeStrip;
-class StatusLine;
 class TraceItem;
 class ZoomablePane;
 
@@ -63,7 +56,8 @@ class DetailView : public QWidget {
   static QString originalSubtitle(const TraceItem& item);
 
   // Whether the actions show their labels (else icons only).
-  bool actionsShowLabels() const { return actionsShowLabels_; }
+  bool actionsShowLabels() const;
+  DetailBottomBar& bottomBar() const { return *bottomBar_; }
 
   // The code popover, while it is open.
   QWidget* codePopover() const;
@@ -78,7 +72,6 @@ class DetailView : public QWidget {
  private:
   void buildCompareArea();
   void buildSizeStripRow();
-  void buildBottomBar();
   void buildCodePopover();
 
   // Rebuilds the panes for the comparison mode.
@@ -90,7 +83,6 @@ class DetailView : public QWidget {
   void refreshSizeStrip();
   void refreshCodePopover();
   void placeSpinner();
-  void fitActions();
   void syncCodePopover();
 
   void fitSizeStrip();
@@ -116,20 +108,7 @@ class DetailView : public QWidget {
   QWidget* sizeStripRow_ = nullptr;
   SizeStrip* sizeStrip_ = nullptr;
 
-  QWidget* bottomBar_ = nullptr;
-  QWidget* zoomControls_ = nullptr;
-  StatusLine* statusLine_ = nullptr;
-  QWidget* opacityGroup_ = nullptr;
-  QSlider* opacitySlider_ = nullptr;
-  QWidget* actions_ = nullptr;
-  DragOutChip* dragChip_ = nullptr;
-  QToolButton* viewCodeButton_ = nullptr;
-  CopyMenu* copyMenu_ = nullptr;
-  ExportMenu* exportMenu_ = nullptr;
-  QLabel* tracingLabel_ = nullptr;
-  bool actionsShowLabels_ = true;
-  // The actions' widths with icons only and with labels, once measured.
-  std::optional<std::pair<int, int>> actionWidths_;
+  DetailBottomBar* bottomBar_ = nullptr;
 
   QFrame* codePopover_ = nullptr;
   QStackedLayout* codeStack_ = nullptr;

@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHelpEvent>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -22,6 +21,7 @@
 #include "views/OutputMenus.h"
 #include "views/PreviewDrawing.h"
 #include "views/PreviewStyle.h"
+#include "views/StatusLine.h"
 #include "views/ThumbnailCache.h"
 #include "views/UiText.h"
 #include "views/ViewportGeometry.h"
@@ -291,19 +291,12 @@ SelectionGridView::SelectionGridView(AppModel& model, QWidget* parent)
   auto* footerLayout = new QHBoxLayout(footer);
   footerLayout->setContentsMargins(20, 12, 20, 12);
   footerLayout->setSpacing(12);
-  statusLine_ = new QWidget(footer);
-  auto* statusLayout = new QHBoxLayout(statusLine_);
-  statusLayout->setContentsMargins(0, 0, 0, 0);
-  statusLayout->setSpacing(6);
-  statusIcon_ = new QLabel(statusLine_);
-  status_ = new QLabel(statusLine_);
-  status_->setTextFormat(Qt::PlainText);
-  useSecondaryText(*status_);
-  statusLayout->addWidget(statusIcon_);
-  statusLayout->addWidget(status_);
-  footerLayout->addWidget(statusLine_);
+  status_ = new StatusLine(footer);
+  status_->setObjectName(QStringLiteral("statusLine"));
+  footerLayout->addWidget(status_);
   footerLayout->addStretch(1);
   remove_ = new QPushButton(symbolIcon(QStringLiteral("trash")), text::removeSelected(), footer);
+  remove_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   exportMenu_ = new ExportMenu(model_, {}, footer);
   footerLayout->addWidget(remove_);
   footerLayout->addWidget(exportMenu_);
@@ -314,11 +307,12 @@ SelectionGridView::SelectionGridView(AppModel& model, QWidget* parent)
   connect(&model_, &AppModel::itemsChanged, this, &SelectionGridView::refresh);
   connect(&model_, &AppModel::statusMessageChanged, this, &SelectionGridView::updateStatus);
   refresh();
-  // The hairline and the status symbol take their colours from the palette.
-  followPalette(*this, [this, divider] {
+  updateStatus();
+  // The hairline takes its colour from the palette (the status line paints
+  // in the palette's colours by itself).
+  followPalette(*this, [divider, this] {
     divider->setStyleSheet(
         QStringLiteral("color: %1").arg(previewSeparatorColor(palette()).name(QColor::HexArgb)));
-    updateStatus();
   });
 }
 
@@ -331,11 +325,8 @@ void SelectionGridView::refresh() {
 
 void SelectionGridView::updateStatus() {
   const auto& message = model_.statusMessage();
-  statusLine_->setVisible(message.has_value());
-  if (!message) return;
-  status_->setText(*message);
-  statusIcon_->setPixmap(symbolPixmap(QStringLiteral("checkmark.circle.fill"), 14,
-                                      previewSecondaryColor(palette()), devicePixelRatioF()));
+  status_->setVisible(message.has_value());
+  if (message) status_->setMessage(*message);
 }
 
 }  // namespace sketchloom

@@ -8,13 +8,13 @@
 #include <QTimer>
 #include <QWidget>
 
-class QLabel;
 class QPushButton;
 
 namespace sketchloom {
 
 class AppModel;
 class ExportMenu;
+class StatusLine;
 class ThumbnailCache;
 class TraceItem;
 
@@ -77,7 +77,9 @@ class SelectionGrid : public QAbstractScrollArea {
 
 // The detail area while two or more images are selected: the grid of their
 // traces, and under it a footer with the status line, Remove and the export
-// menu of the selection. Its window title counts the selected images.
+// menu of the selection. Its window title counts the selected images. The
+// status message is cut to the room the footer leaves it: Remove and the
+// export menu always stay whole.
 class SelectionGridView : public QWidget {
   Q_OBJECT
 
@@ -85,7 +87,7 @@ class SelectionGridView : public QWidget {
   explicit SelectionGridView(AppModel& model, QWidget* parent = nullptr);
 
   SelectionGrid& grid() const { return *grid_; }
-  QLabel& status() const { return *status_; }
+  StatusLine& status() const { return *status_; }
   QPushButton& removeButton() const { return *remove_; }
   ExportMenu& exportMenu() const { return *exportMenu_; }
 
@@ -95,9 +97,7 @@ class SelectionGridView : public QWidget {
 
   AppModel& model_;
   SelectionGrid* grid_;
-  QWidget* statusLine_;
-  QLabel* statusIcon_;
-  QLabel* status_;
+  StatusLine* status_;
   QPushButton* remove_;
   ExportMenu* exportMenu_;
 };

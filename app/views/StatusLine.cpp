@@ -1,12 +1,14 @@
 #include "views/StatusLine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEvent>
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFontMetricsF>
+#include <QPainter>
 
 #include "views/Icons.h"
+#include "views/PreviewStyle.h"
 
 namespace sketchloom {
 
@@ -14,67 +16,69 @@ namespace {
 
 constexpr int symbolSize = 14;
 constexpr int symbolSpacing = 4;
+const QString checkmark = QStringLiteral("checkmark.circle.fill");
 
 }  // namespace
 
 StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(symbolSpacing);
-  symbol_ = new QLabel(this);
-  symbol_->setFixedSize(symbolSize, symbolSize);
-  text_ = new QLabel(this);
-  text_->setTextFormat(Qt::PlainText);
-  text_->setForegroundRole(QPalette::PlaceholderText);
-  text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  layout->addWidget(symbol_);
-  layout->addWidget(text_, 1);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  symbol_->setPixmap(symbolIcon(QStringLiteral("checkmark.circle.fill")).pixmap(symbolSize));
 }
 
 void StatusLine::setMessage(const QString& message) {
   if (message == message_) return;
   message_ = message;
   setToolTip(message);
-  updateShownText();
+  setAccessibleName(message);
   updateGeometry();
+  update();
 }
 
-QString StatusLine::shownText() const { return text_->text(); }
+QString StatusLine::line() const {
+  QString text = message_;
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return text;
+}
+
+int StatusLine::textLeft() const { return symbolSize + symbolSpacing; }
+
+int StatusLine::lineHeight() const {
+  return std::max(symbolSize, int(std::ceil(QFontMetricsF(font()).height())));
+}
+
+QString StatusLine::shownText() const {
+  return QFontMetricsF(font()).elidedText(line(), Qt::ElideRight, width() - textLeft());
+}
+
+QRect StatusLine::symbolRect() const {
+  return QRect(0, (height() - symbolSize) / 2, symbolSize, symbolSize);
+}
 
 QSize StatusLine::sizeHint() const {
-  const int textWidth = text_->fontMetrics().horizontalAdvance(message_);
-  return {symbolSize + symbolSpacing + textWidth + 2,
-          std::max(symbolSize, text_->fontMetrics().height())};
+  // Rounded up: a message given its ideal width is never cut by a fraction.
+  const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(line())));
+  return {textLeft() + text, lineHeight()};
 }
 
 QSize StatusLine::minimumSizeHint() const {
-  // Room for the symbol and an ellipsis: the message gives way first.
-  return {symbolSize + symbolSpacing +
-              text_->fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) + 2,
-          std::max(symbolSize, text_->fontMetrics().height())};
+  const int ellipsis =
+      int(std::ceil(QFontMetricsF(font()).horizontalAdvance(QString(QChar(0x2026)))));
+  return {textLeft() + ellipsis, lineHeight()};
 }
 
-void StatusLine::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  updateShownText();
+void StatusLine::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QColor secondary = previewSecondaryColor(palette());
+  painter.drawPixmap(symbolRect(),
+                     symbolPixmap(checkmark, symbolSize, secondary, devicePixelRatioF()));
+  painter.setPen(secondary);
+  const QRect text(textLeft(), 0, std::max(0, width() - textLeft()), height());
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, shownText());
 }
 
 void StatusLine::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-    symbol_->setPixmap(symbolIcon(QStringLiteral("checkmark.circle.fill")).pixmap(symbolSize));
-    updateShownText();
-  }
-}
-
-void StatusLine::updateShownText() {
-  const int width = std::max(0, this->width() - symbolSize - symbolSpacing);
-  // One line, however the message was written.
-  QString line = message_;
-  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  text_->setText(text_->fontMetrics().elidedText(line, Qt::ElideRight, width));
+  if (event->type() == QEvent::FontChange) updateGeometry();
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) update();
 }
 
 }  // namespace sketchloom

@@ -1,13 +1,12 @@
 #pragma once
 
-// The transient status message of the bottom bar ("Copied SVG"), behind a
-// check mark, on one line: a long message is cut with an ellipsis rather than
-// pushing the actions away.
+// The transient status message of a bottom bar ("Copied SVG") behind a check
+// mark, both in the secondary text colour, on one line: the message shows
+// whole whenever the line is given its ideal width, and is cut with an
+// ellipsis only when the bar has no more room to give it.
 
 #include <QString>
 #include <QWidget>
-
-class QLabel;
 
 namespace sketchloom {
 
@@ -22,18 +21,23 @@ class StatusLine : public QWidget {
   // What is on screen now: the message, or its cut form.
   QString shownText() const;
 
+  // The check mark's square, in the line's coordinates.
+  QRect symbolRect() const;
+
+  // Ideal: the whole message. Minimum: the check mark and an ellipsis.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
-  void updateShownText();
+  // The message on one line, however it was written.
+  QString line() const;
+  int textLeft() const;
+  int lineHeight() const;
 
-  QLabel* symbol_;
-  QLabel* text_;
   QString message_;
 };
 

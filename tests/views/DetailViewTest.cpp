@@ -12,6 +12,7 @@
 #include "ModelFixture.h"
 #include "SignalCounter.h"
 #include "views/CodeView.h"
+#include "views/DetailBottomBar.h"
 #include "views/DetailView.h"
 #include "views/DisplayedSVGText.h"
 #include "views/OutputMenus.h"
@@ -70,6 +71,14 @@ class DetailViewTest : public ModelFixture {
       if (shown(name)) captions << pane(name)->title() + QLatin1Char('|') + pane(name)->subtitle();
     }
     return captions;
+  }
+
+  // What a user sees once the pending layout has run.
+  static void afterLayout() {
+    for (int round = 0; round < 3; ++round) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
   }
 
   void renderText() {
@@ -227,18 +236,50 @@ TEST_F(DetailViewTest, StatusMessageOnOneLine) {
   traceAndWait(*item, model.traceOptions());
   show(item, {700, 500});
   EXPECT_FALSE(shown("statusLine"));
-  model.setStatusMessage(QStringLiteral("Copied SVG"));
   auto* status = find<StatusLine>("statusLine");
+  auto* actions = find("actions");
+  const QString message = QStringLiteral("Copied SVG");
+  model.setStatusMessage(message);
+  afterLayout();
   ASSERT_TRUE(status->isVisible());
-  EXPECT_EQ(status->shownText(), QStringLiteral("Copied SVG"));
+  EXPECT_EQ(status->message(), message);
+
+  // Whole wherever the bar has the room, cut only where it has none left:
+  // the actions then follow the message at the bar's spacing. Widths from the
+  // bar's ideal down to its least, whatever the font makes of them.
+  const int ideal = view->bottomBar().sizeHint().width();
+  const int least = view->bottomBar().minimumSizeHint().width();
+  ASSERT_LT(least, ideal);
+  for (int width = ideal; width >= least; width -= 9) {
+    view->resize(width, 500);
+    afterLayout();
+    if (!status->isVisible()) {
+      EXPECT_FALSE(view->actionsShowLabels()) << width << ": the labels go first";
+      continue;
+    }
+    EXPECT_LE(status->height(), status->sizeHint().height()) << width << ": one line";
+    EXPECT_GE(actions->width(), actions->sizeHint().width()) << width << ": never squeezed";
+    if (status->width() >= status->sizeHint().width()) {
+      EXPECT_EQ(status->shownText(), message) << width;
+    } else {
+      EXPECT_TRUE(status->shownText().endsWith(QChar(0x2026))) << width;
+      EXPECT_EQ(actions->x() - status->geometry().right() - 1, 12) << width << ": no room left";
+    }
+  }
+  view->resize(ideal, 500);
+  afterLayout();
+  EXPECT_EQ(status->shownText(), message) << "room for every control";
 
   const QString longMessage =
       QStringLiteral("Exported 12 files into a folder with a very long name ") +
-      QString(200, QLatin1Char('x'));
+      QString(200, QLatin1Char('x')) + QStringLiteral("\nand a second line");
   model.setStatusMessage(longMessage);
-  EXPECT_TRUE(status->shownText().endsWith(QStringLiteral("\u2026")));
-  EXPECT_LE(status->height(), status->fontMetrics().height() + 4);
+  afterLayout();
+  EXPECT_TRUE(status->shownText().endsWith(QChar(0x2026)));
+  EXPECT_FALSE(status->shownText().contains(QLatin1Char('\n')));
+  EXPECT_LE(status->height(), status->sizeHint().height());
   EXPECT_TRUE(shown("actions"));
+  EXPECT_LE(status->geometry().right() + 12, actions->x());
 
   model.setStatusMessage(std::nullopt);
   EXPECT_FALSE(shown("statusLine"));

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include "ImageListFixture.h"
 #include "views/OutputMenus.h"
 #include "views/SelectionGridView.h"
+#include "views/StatusLine.h"
 #include "views/ThumbnailCache.h"
 
 using namespace sketchloom;
@@ -103,7 +103,7 @@ TEST_F(SelectionGridTest, FooterTitleAndExport) {
   EXPECT_FALSE(view.status().isVisible());
   model.setStatusMessage(QStringLiteral("Exported 2 files"));
   EXPECT_TRUE(view.status().isVisible());
-  EXPECT_EQ(view.status().text(), "Exported 2 files");
+  EXPECT_EQ(view.status().message(), "Exported 2 files");
   model.setStatusMessage(std::nullopt);
   EXPECT_FALSE(view.status().isVisible());
 
