@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
-#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -137,7 +135,7 @@ DetailView::DetailView(AppModel& model, std::shared_ptr<TraceItem> item, QWidget
 
 DetailView::~DetailView() {
   // Closing the popover with the view is not the user dismissing it.
-  if (codePopover_) codePopover_->removeEventFilter(this);
+  delete codePopover_.data();
 }
 
 QString DetailView::subtitleText(const TraceItem& item) {
@@ -156,8 +154,8 @@ QString DetailView::originalSubtitle(const TraceItem& item) {
   return text::originalPaneSubtitle(format, item.bitmap().width(), item.bitmap().height());
 }
 
-QWidget* DetailView::codePopover() const {
-  return codePopover_ && codePopover_->isVisible() ? codePopover_ : nullptr;
+CodePanel* DetailView::codePopover() const {
+  return codePopover_ && codePopover_->isVisible() ? codePopover_.data() : nullptr;
 }
 
 bool DetailView::actionsShowLabels() const { return bottomBar_->actionsShowLabels(); }
@@ -192,24 +190,18 @@ void DetailView::buildSizeStripRow() {
 }
 
 void DetailView::buildCodePopover() {
-  codePopover_ = new QFrame(this, Qt::Popup);
-  codePopover_->setObjectName(QStringLiteral("codePopover"));
-  codePopover_->setFrameShape(QFrame::StyledPanel);
-  // A click on View Code while the popover is open only closes it.
-  codePopover_->setAttribute(Qt::WA_NoMouseReplay);
-  codeStack_ = new QStackedLayout(codePopover_);
-  codeStack_->setContentsMargins(1, 1, 1, 1);
-  codeView_ = new CodeView(codePopover_);
-  codeView_->setObjectName(QStringLiteral("codeView"));
-  auto* progressBox = new QWidget(codePopover_);
+  auto* progressBox = new QWidget;
   auto* progressLayout = new QHBoxLayout(progressBox);
   progressLayout->setContentsMargins(16, 16, 16, 16);
-  codeProgress_ = new ProgressSpinner(20, progressBox);
-  codeProgress_->setObjectName(QStringLiteral("codeProgress"));
-  progressLayout->addWidget(codeProgress_);
-  codeStack_->addWidget(codeView_);
-  codeStack_->addWidget(progressBox);
-  codePopover_->installEventFilter(this);
+  auto* progress = new ProgressSpinner(20, progressBox);
+  progress->setObjectName(QStringLiteral("codeProgress"));
+  progressLayout->addWidget(progress, 0, Qt::AlignCenter);
+  codePopover_ = new CodePanel(window(), progressBox);
+  codePopover_->setToggle(bottomBar_->viewCodeButton());
+  connect(codePopover_, &CodePanel::dismissed, this, [this] { model_.setShowingCode(false); });
+  connect(bottomBar_, &DetailBottomBar::placed, this, [this] {
+    if (codePopover_ && codePopover_->isVisible()) codePopover_->follow();
+  });
 }
 
 // --- panes
@@ -400,12 +392,7 @@ void DetailView::fitSizeStrip() {
 void DetailView::refreshBottomBar() { bottomBar_->refresh(svg_->currentSVG() != nullptr); }
 
 void DetailView::refreshCodePopover() {
-  if (const QString* svg = svg_->currentSVG()) {
-    if (codePopover_->isVisible()) codeView_->setSVG(*svg);
-    codeStack_->setCurrentIndex(0);
-  } else {
-    codeStack_->setCurrentIndex(1);
-  }
+  if (codePopover_) codePopover_->setSVG(svg_->currentSVG());
 }
 
 void DetailView::placeSpinner() {
@@ -421,30 +408,19 @@ void DetailView::placeSpinner() {
 // --- code popover
 
 void DetailView::syncCodePopover() {
+  if (!codePopover_) return;
+  // The view may have moved into another window since the panel was made.
+  if (codePopover_->parentWidget() != window()) codePopover_->setParent(window());
   const bool open = model_.showingCode() && isVisible();
   if (open == codePopover_->isVisible()) return;
   if (!open) {
-    codePopover_->hide();
+    codePopover_->close();
     return;
   }
-  refreshCodePopover();
-  if (const QString* svg = svg_->currentSVG()) codeView_->setSVG(*svg);
-  codePopover_->adjustSize();
-  // Above the button, its trailing edge on the button's, kept on the screen.
   QToolButton* button = bottomBar_->viewCodeButton();
-  QWidget* anchor = button->isVisible() ? static_cast<QWidget*>(button) : bottomBar_;
-  const QPoint anchorTopRight = anchor->mapToGlobal(QPoint(anchor->width(), 0));
-  QPoint position(anchorTopRight.x() - codePopover_->width(),
-                  anchorTopRight.y() - codePopover_->height() - 4);
-  if (const QScreen* screen = anchor->screen()) {
-    const QRect area = screen->availableGeometry();
-    position.setX(std::clamp(position.x(), area.left(),
-                             std::max(area.left(), area.right() - codePopover_->width())));
-    if (position.y() < area.top())
-      position.setY(anchor->mapToGlobal(QPoint(0, anchor->height())).y() + 4);
-  }
-  codePopover_->move(position);
-  codePopover_->show();
+  codePopover_->open(button->isVisible() ? static_cast<QWidget*>(button) : bottomBar_);
+  // The text goes in once the panel is open.
+  refreshCodePopover();
 }
 
 // --- events
@@ -459,6 +435,7 @@ void DetailView::showEvent(QShowEvent* event) {
 
 void DetailView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  if (codePopover_) codePopover_->close();
   // The window names the image only while it is shown.
   if (window() != this && window()->windowTitle() == titleText())
     window()->setWindowTitle(text::appName());
@@ -478,10 +455,7 @@ void DetailView::resizeEvent(QResizeEvent* event) {
 }
 
 bool DetailView::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == codePopover_ && event->type() == QEvent::Hide) {
-    // Dismissed by a click elsewhere or Escape.
-    model_.setShowingCode(false);
-  } else if (watched == compareArea_ && event->type() == QEvent::Resize) {
+  if (watched == compareArea_ && event->type() == QEvent::Resize) {
     placeSpinner();
   } else if (watched == sizeStripRow_ && event->type() == QEvent::Resize) {
     fitSizeStrip();

@@ -21,17 +21,15 @@
 #include "sketchloom/Geometry.h"
 #include "sketchloom/Options.h"
 
-class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPainter;
 class QRectF;
-class QStackedLayout;
 
 namespace sketchloom {
 
 class AppModel;
-class CodeView;
+class CodePanel;
 class DetailBottomBar;
 class DisplayedSVGText;
 class SizeStrip;
@@ -60,7 +58,7 @@ class DetailView : public QWidget {
   DetailBottomBar& bottomBar() const { return *bottomBar_; }
 
   // The code popover, while it is open.
-  QWidget* codePopover() const;
+  CodePanel* codePopover() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -110,10 +108,8 @@ class DetailView : public QWidget {
 
   DetailBottomBar* bottomBar_ = nullptr;
 
-  QFrame* codePopover_ = nullptr;
-  QStackedLayout* codeStack_ = nullptr;
-  CodeView* codeView_ = nullptr;
-  QWidget* codeProgress_ = nullptr;
+  // Floats over the window, outside this view: deleted with it.
+  QPointer<CodePanel> codePopover_;
 };
 
 }  // namespace sketchloom

@@ -123,11 +123,15 @@ TEST_F(DetailResetTest, ARowOfTheListShowsItsImageFitted) {
   clickRow(2);
   expectShownFresh(items[2], "a click on another row");
 
-  // The same row again changes nothing.
+  // The same row again keeps the view and its zoom; the click, outside the
+  // popover, only closes that.
   zoomAndOpenCode();
+  QPointer<DetailView> same = detail();
   clickRow(2);
+  EXPECT_EQ(detail(), same.data());
   EXPECT_GT(model.viewport().zoom, 1);
-  EXPECT_TRUE(detail()->codePopover());
+  EXPECT_FALSE(model.showingCode());
+  EXPECT_FALSE(detail()->codePopover());
 }
 
 TEST_F(DetailResetTest, ATileOfTheGridShowsItsImageFitted) {
@@ -160,8 +164,7 @@ TEST_F(DetailResetTest, PreviousAndNextShowTheirImageFitted) {
   previous->trigger();
   expectShownFresh(items[0], "Previous Image from the menu");
 
-  // The keys act on the window; an open popover would take them, as any
-  // popup does.
+  // The keys act on the window, the code popover open or not.
   const struct {
     Qt::Key key;
     int shown;
@@ -172,10 +175,10 @@ TEST_F(DetailResetTest, PreviousAndNextShowTheirImageFitted) {
       {Qt::Key_BracketLeft, 1, "Previous Image by its keys"},
   };
   for (const auto& press : presses) {
-    zoom();
+    zoomAndOpenCode();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClick(window.get(), press.key, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), press.key, Qt::ControlModifier);
     expectShownFresh(items[std::size_t(press.shown)], press.how);
   }
 }
