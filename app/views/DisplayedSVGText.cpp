@@ -117,6 +117,7 @@ void DisplayedSVGText::render(const SVGKey& key) {
 }
 
 void DisplayedSVGText::store(std::uint64_t task, Rendered rendered) {
+  ++renderingsAnswered_;
   // Restarted meanwhile, or the image changed under a task that stayed: the
   // text belongs to a state that is gone.
   if (task != task_ || !(rendered.key == currentKey())) return;

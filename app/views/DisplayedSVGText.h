@@ -72,8 +72,10 @@ class DisplayedSVGText : public QObject {
   // without a result.
   std::optional<QString> svgDetail() const;
 
-  // How many renderings have been started off the GUI thread.
+  // How many renderings have been started off the GUI thread, and how many of
+  // them have come back (shown or dropped).
   int renderingsStarted() const { return renderingsStarted_; }
+  int renderingsAnswered() const { return renderingsAnswered_; }
 
  signals:
   // The displayed text may have appeared, changed or gone.
@@ -99,6 +101,7 @@ class DisplayedSVGText : public QObject {
   std::uint64_t task_ = 0;
   std::optional<Rendered> cached_;
   int renderingsStarted_ = 0;
+  int renderingsAnswered_ = 0;
 };
 
 }  // namespace sketchloom

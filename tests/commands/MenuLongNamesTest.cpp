@@ -16,11 +16,13 @@ class MenuLongNamesTest : public MenuFixture {
     QAction* menuAction = action(menuPath);
     if (!menuAction || !menuAction->menu()) return nullptr;
     for (QAction* row : menuAction->menu()->actions())
-      if (plainTitle(row).contains(name.left(12))) return row;
+      if (plainTitle(row).contains(name.left(shownHead.size()))) return row;
     return nullptr;
   }
 
   const QString head = QStringLiteral("Pixel & Art ");
+  // What of the head is left in any font once the middle is cut by width.
+  const QString shownHead = head.left(7);
   const QString tail = QStringLiteral(" final");
   const QString longName = head + QString(2000, QLatin1Char('w')) + tail;
 };
@@ -56,7 +58,7 @@ TEST_F(MenuLongNamesTest, EveryMenuShortensAndShowsTheNameAsItIs) {
     QAction* row = rowNamed(c.menu, longName);
     ASSERT_NE(row, nullptr);
     const QString shown = plainTitle(row);
-    EXPECT_TRUE(shown.contains(head)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(shownHead)) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("…")));
     EXPECT_TRUE(shown.section(QLatin1Char('\t'), 0, 0).endsWith(c.endsWith)) << shown.toStdString();
     EXPECT_LT(shown.size(), 200);

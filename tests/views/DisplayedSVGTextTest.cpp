@@ -132,7 +132,7 @@ TEST_F(DisplayedSVGTextTest, RendersTheExportTextOnceTheInputsRest) {
 TEST_F(DisplayedSVGTextTest, AnImageWithoutAResultRendersNothing) {
   DisplayedSVGText svg(model, item);
   advance(1000);
-  processEventsUntil([] { return false; }, 50);
+  QCoreApplication::processEvents();
   EXPECT_EQ(svg.renderingsStarted(), 0);
   EXPECT_EQ(svg.currentSVG(), nullptr);
   EXPECT_EQ(svg.tracedSubtitle(), QStringLiteral("SVG"));
@@ -176,7 +176,7 @@ TEST_F(DisplayedSVGTextTest, ARenderingOvertakenByAChangeIsNeverShown) {
   ASSERT_EQ(svg.renderingsStarted(), 1);
   // The answer of the rendering under way can only arrive after this change.
   model.setOutputOptions(withDecimals(1));
-  processEventsUntil([] { return false; }, 100);
+  ASSERT_TRUE(processEventsUntil([&] { return svg.renderingsAnswered() == 1; }));
   EXPECT_EQ(svg.currentSVG(), nullptr);
   EXPECT_EQ(displayed, 0);
 
@@ -212,7 +212,7 @@ TEST_F(DisplayedSVGTextTest, ChangesThatLeaveTheKeyRenderNothingNew) {
   model.setCompareMode(CompareMode::overlay);
   model.setTraceOptions(withThreshold(0.3));
   advance(500);
-  processEventsUntil([] { return false; }, 50);
+  QCoreApplication::processEvents();
   EXPECT_EQ(svg.renderingsStarted(), 1);
   ASSERT_NE(svg.currentSVG(), nullptr);
   EXPECT_EQ(*svg.currentSVG(), shown);

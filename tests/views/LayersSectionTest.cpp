@@ -155,8 +155,11 @@ TEST_F(LayersSectionTest, ADraftGoesToTheImageItWasTypedFor) {
 
 TEST_F(LayersSectionTest, ADraftForARemovedImageIsDropped) {
   type(red, "Sky", false);
+  QPointer<LayerRow> typedInto = row(red);
   model.removeItems({item->id()});
-  processEventsUntil([] { return false; }, 50);
+  // The rows of the removed image go with their section.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(processEventsUntil([&] { return typedInto.isNull(); }));
   EXPECT_EQ(undo().undoText(), "Remove Image");
   EXPECT_EQ(undo().stack().count(), 1);
   EXPECT_EQ(edit(item, red).name, std::nullopt);
