@@ -7,7 +7,6 @@
 
 #include <QComboBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -21,6 +20,7 @@
 #include "model/TraceItem.h"
 #include "views/Icons.h"
 #include "views/InspectorControls.h"
+#include "views/LabeledContentLayout.h"
 #include "views/LayersSection.h"
 #include "views/MenuPlacement.h"
 #include "views/MenuText.h"
@@ -95,12 +95,10 @@ void InspectorView::buildScopeSection(QVBoxLayout* form) {
 
   scopeHeader_ = new QWidget;
   scopeHeader_->setObjectName(QStringLiteral("scopeHeader"));
-  // The pane is narrow: the label takes the full width, and its button sits
-  // on the trailing side below it rather than squeezing it into a column.
-  auto* header = new QGridLayout(scopeHeader_);
-  header->setContentsMargins(0, 0, 0, 0);
-  header->setHorizontalSpacing(6);
-  header->setVerticalSpacing(2);
+  // The title on the leading side and its button on the trailing side, on
+  // one line while the pane leaves the title room to wrap there; the count
+  // line closes the header.
+  auto* header = new LabeledContentLayout(scopeHeader_);
   scopeIcon_ = new QLabel(scopeHeader_);
   scopeIcon_->setAlignment(Qt::AlignCenter);
   scopeTitle_ = new QLabel(scopeHeader_);
@@ -111,17 +109,16 @@ void InspectorView::buildScopeSection(QVBoxLayout* form) {
   scopeCount_->setWordWrap(true);
   useCaptionFont(scopeCount_);
   useSecondaryText(scopeCount_);
-  header->addWidget(scopeIcon_, 0, 0, Qt::AlignTop);
-  header->addWidget(scopeTitle_, 0, 1);
-  header->addWidget(scopeCount_, 1, 1);
-  header->setColumnStretch(1, 1);
+  header->setIcon(scopeIcon_);
+  header->setTitle(scopeTitle_);
+  header->setNote(scopeCount_);
 
   customizeButton_ = new QPushButton(ui::customizeThisImage(), scopeHeader_);
   customizeButton_->setObjectName(QStringLiteral("customizeButton"));
   revertButton_ = new QPushButton(ui::revertToGlobal(), scopeHeader_);
   revertButton_->setObjectName(QStringLiteral("revertButton"));
-  header->addWidget(customizeButton_, 2, 1, Qt::AlignRight);
-  header->addWidget(revertButton_, 2, 1, Qt::AlignRight);
+  header->addControl(customizeButton_);
+  header->addControl(revertButton_);
   connect(customizeButton_, &QPushButton::clicked, this, &InspectorView::customizeSelectedImage);
   connect(revertButton_, &QPushButton::clicked, this, &InspectorView::revertToGlobal);
   section->addRow(scopeHeader_);

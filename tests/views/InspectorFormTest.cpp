@@ -16,6 +16,7 @@ namespace sketchloom {
 namespace {
 
 using testing::InspectorFixture;
+using testing::processEventsUntil;
 using testing::SignalCounter;
 
 class InspectorFormTest : public InspectorFixture {
@@ -97,6 +98,69 @@ TEST_F(InspectorFormTest, TheHeaderSaysWhoseSettingsAreEdited) {
     EXPECT_EQ(countLine(), test.count);
     EXPECT_EQ(shown("customizeButton"), test.customize);
     EXPECT_EQ(shown("revertButton"), test.revert);
+  }
+}
+
+TEST_F(InspectorFormTest, TheHeaderButtonSitsBesideTheTitleWhileThereIsRoom) {
+  const auto plain = makeItem("Acorn");
+  const auto own = makeItem("Birch");
+  const auto other = makeItem("Cedar");
+  open({plain, own, other});
+  own->setCustomSettings(ConversionSettings{});
+  other->setCustomSettings(ConversionSettings{});
+  QWidget* header = find<QWidget>("scopeHeader");
+  QLabel* title = find<QLabel>("scopeTitle");
+  QLabel* count = find<QLabel>("scopeCount");
+  struct Case {
+    const char* what;
+    AppModel::ItemPointer selected;
+    const char* button;
+    bool counted;  // the count line is shown
+  };
+  const Case cases[] = {
+      {"customize, with the count line", plain, "customizeButton", true},
+      {"revert", own, "revertButton", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    select({c.selected});
+    QPushButton* button = find<QPushButton>(c.button);
+    ASSERT_TRUE(button->isVisibleTo(&view));
+    EXPECT_EQ(count->isVisibleTo(&view), c.counted);
+    // Every part whole and inside the header; the count line closes it.
+    auto expectWhole = [&] {
+      EXPECT_TRUE(header->rect().contains(title->geometry()));
+      EXPECT_GE(title->height(), title->heightForWidth(title->width()));
+      EXPECT_TRUE(header->rect().contains(button->geometry()));
+      EXPECT_EQ(button->size(), button->sizeHint());
+      if (!c.counted) return;
+      EXPECT_TRUE(header->rect().contains(count->geometry()));
+      EXPECT_GE(count->height(), count->heightForWidth(count->width()));
+      EXPECT_GT(count->y(), std::max(title->geometry().bottom(), button->geometry().bottom()));
+    };
+
+    // A pane with room for the title on one line beside its button.
+    ASSERT_TRUE(processEventsUntil([&] {
+      const int missing = header->sizeHint().width() - header->width();
+      if (missing <= 0) return true;
+      view.resize(view.width() + missing, view.height());
+      return false;
+    }));
+    EXPECT_LT(button->y(), title->geometry().bottom());
+    EXPECT_GT(button->geometry().bottom(), title->y());
+    EXPECT_GT(button->x(), title->geometry().right());
+    expectWhole();
+
+    // Too narrow for that: the button goes below the title, still on the
+    // trailing side.
+    const int narrow = header->minimumSizeHint().width();
+    header->resize(narrow, header->heightForWidth(narrow));
+    EXPECT_GT(button->y(), title->geometry().bottom());
+    EXPECT_EQ(button->geometry().right(), header->rect().right());
+    expectWhole();
+
+    view.resize(320, 1200);
+    QCoreApplication::processEvents();
   }
 }
 

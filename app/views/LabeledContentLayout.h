@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include <QLayout>
+
+class QLabel;
+
+namespace sketchloom {
+
+// A labelled row whose label may wrap: on the leading side an icon, a title
+// and a note under them; on the trailing side a control (of several added,
+// the one shown). The control sits beside the title, level with it, while the
+// title keeps room there to wrap between words in a few even lines; in a
+// narrower row it moves below the title, still on the trailing side. The note
+// closes the row in either arrangement. Hidden parts take no room.
+class LabeledContentLayout : public QLayout {
+ public:
+  explicit LabeledContentLayout(QWidget* parent);
+  ~LabeledContentLayout() override;
+
+  void setIcon(QWidget* icon) { place(icon, Role::icon); }
+  void setTitle(QLabel* title);
+  void setNote(QLabel* note);
+  void addControl(QWidget* control) { place(control, Role::control); }
+
+  void addItem(QLayoutItem* item) override;
+  int count() const override { return int(items_.size()); }
+  QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+  void setGeometry(const QRect& rect) override;
+
+ private:
+  enum class Role { icon, title, note, control };
+  struct Part {
+    QLayoutItem* item;
+    Role role;
+  };
+  struct Arrangement;
+
+  void place(QWidget* widget, Role role);
+  QLayoutItem* shown(Role role) const;
+  Arrangement arrange(int width) const;
+
+  std::vector<Part> items_;
+  QLabel* title_ = nullptr;
+};
+
+}  // namespace sketchloom
