@@ -28,12 +28,12 @@ void hoverFiles(ScreenContext& s) {
   ContentView& window = s.window;
   ScreenContext::require(window.centralWidget() != nullptr,
                          QStringLiteral("the window has no central widget"));
-  auto* data = new QMimeData;
-  data->setUrls({s.example("icon-cloud-128.png")});
+  QMimeData data;
+  data.setUrls({s.example("icon-cloud-128.png")});
   const QPoint centre = window.centralWidget()->rect().center();
   QWidget* target = window.centralWidget()->childAt(centre);
   if (!target) target = window.centralWidget();
-  QDragEnterEvent enter(target->mapFrom(window.centralWidget(), centre), Qt::CopyAction, data,
+  QDragEnterEvent enter(target->mapFrom(window.centralWidget(), centre), Qt::CopyAction, &data,
                         Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &enter);
   ScreenContext::settle(300);
