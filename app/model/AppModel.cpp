@@ -79,10 +79,10 @@ AppModel::~AppModel() {
 void AppModel::restoreSettings() {
   const auto stored = [this](SettingsKey k) { return defaults_.value(key(k)); };
 
-  traceOptions_ =
-      loadJSON(stored(SettingsKey::traceOptions), decodeTraceOptions).value_or(TraceOptions{});
-  outputOptions_ =
-      loadJSON(stored(SettingsKey::outputOptions), decodeOutputOptions).value_or(OutputOptions{});
+  traceOptions_ = withinLimits(
+      loadJSON(stored(SettingsKey::traceOptions), decodeTraceOptions).value_or(TraceOptions{}));
+  outputOptions_ = withinLimits(
+      loadJSON(stored(SettingsKey::outputOptions), decodeOutputOptions).value_or(OutputOptions{}));
   background_ =
       previewBackgroundFromRawValue(storedText(stored(SettingsKey::background)).value_or(QString()))
           .value_or(PreviewBackground::checkerboard);
@@ -91,7 +91,8 @@ void AppModel::restoreSettings() {
   compareMode_ =
       compareModeFromRawValue(storedText(stored(SettingsKey::compareMode)).value_or(QString()))
           .value_or(CompareMode::sideBySide);
-  overlayOpacity_ = storedNumber(stored(SettingsKey::overlayOpacity)).value_or(0.6);
+  overlayOpacity_ =
+      overlayOpacityRange.clamp(storedNumber(stored(SettingsKey::overlayOpacity)).value_or(0.6));
   showSizeStrip_ = storedBool(stored(SettingsKey::showSizeStrip)).value_or(true);
   const QString format = storedText(stored(SettingsKey::exportFormat)).value_or(QString());
   exportFormat_ = ExportFormat::fromRawValue(format.toStdString()).value_or(ExportFormat::svg);
@@ -102,8 +103,8 @@ void AppModel::restoreSettings() {
   folderAccess_ = std::make_unique<FolderAccess>(defaults_);
   recentImages_ = std::make_unique<RecentImages>(defaults_);
 
-  userPresets_ =
-      loadJSON(stored(SettingsKey::userPresets), decodeUserPresets).value_or(std::vector<Preset>{});
+  userPresets_ = storedUserPresets(loadJSON(stored(SettingsKey::userPresets), decodeUserPresets)
+                                       .value_or(std::vector<Preset>{}));
 }
 
 // --- Writing the stored forms
@@ -121,9 +122,11 @@ void AppModel::persistJSON(SettingsKey k, Encode encode) {
 
 void AppModel::persistUserPresets() {
   // One bad preset makes the stored list unreadable, and the model started
-  // without it; what the user saved is kept aside before it is written over.
+  // without it, as it did without presets of reserved or repeated ids; what
+  // the user saved is kept aside before it is written over.
   keepUnreadable(defaults_, key(SettingsKey::userPresets), [](const QVariant& stored) {
-    return loadJSON(stored, decodeUserPresets).has_value();
+    const auto presets = loadJSON(stored, decodeUserPresets);
+    return presets && storedUserPresets(*presets).size() == presets->size();
   });
   persistJSON(SettingsKey::userPresets, [this] { return toJSON(userPresets_); });
 }

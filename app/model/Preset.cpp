@@ -1,5 +1,9 @@
 #include "model/Preset.h"
 
+#include <QSet>
+
+#include "model/StoredValues.h"
+
 namespace sketchloom {
 
 using nlohmann::json;
@@ -71,6 +75,20 @@ std::vector<Preset> decodePresets(const json& j) {
   presets.reserve(j.size());
   for (const json& element : j) presets.push_back(decodePreset(element));
   return presets;
+}
+
+std::vector<Preset> storedUserPresets(std::vector<Preset> presets) {
+  std::vector<Preset> kept;
+  kept.reserve(presets.size());
+  QSet<QString> ids;
+  for (Preset& preset : presets) {
+    if (preset.isBuiltin() || ids.contains(preset.id)) continue;
+    ids.insert(preset.id);
+    preset.trace = withinLimits(preset.trace);
+    if (preset.output) preset.output = withinLimits(*preset.output);
+    kept.push_back(std::move(preset));
+  }
+  return kept;
 }
 
 }  // namespace sketchloom

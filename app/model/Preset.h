@@ -39,4 +39,10 @@ Preset decodePreset(const nlohmann::json& json);
 // One malformed element makes the whole list an error.
 std::vector<Preset> decodePresets(const nlohmann::json& json);
 
+// The user's presets as the model takes them from the store: a preset whose
+// id is reserved for the built-in ones ("builtin.…") or was taken by an
+// earlier preset of the list is left out, and the options of the others are
+// kept within their limits.
+std::vector<Preset> storedUserPresets(std::vector<Preset> presets);
+
 }  // namespace sketchloom

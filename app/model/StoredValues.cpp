@@ -68,6 +68,25 @@ std::optional<QByteArray> storedData(const QVariant& value) {
   return std::nullopt;
 }
 
+TraceOptions withinLimits(TraceOptions options) {
+  options.threshold = TraceOptions::thresholdRange.clamp(options.threshold);
+  options.cornerAngle = TraceOptions::cornerAngleRange.clamp(options.cornerAngle);
+  options.tolerance = TraceOptions::toleranceRange.clamp(options.tolerance);
+  options.minArea = TraceOptions::minAreaRange.clamp(options.minArea);
+  if (options.colorCount) options.colorCount = colorCountRange.clamp(*options.colorCount);
+  return options;
+}
+
+OutputOptions withinLimits(OutputOptions options) {
+  constexpr ClosedRange<double> channel{0, 255};
+  options.customColor =
+      RGB{channel.clamp(options.customColor.r), channel.clamp(options.customColor.g),
+          channel.clamp(options.customColor.b)};
+  options.decimals = OutputOptions::decimalsRange.clamp(options.decimals);
+  options.frame.padding = FrameOptions::paddingRange.clamp(options.frame.padding);
+  return options;
+}
+
 QString unreadableKey(const QString& key, int number) {
   QString side = key + QLatin1String(".unreadable");
   if (number > 1) side += QLatin1Char('.') + QString::number(number);

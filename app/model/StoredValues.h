@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "sketchloom/Options.h"
+
 namespace sketchloom {
 
 // A Boolean, or the text "true"/"false" (any case) or "1"/"0".
@@ -25,6 +27,18 @@ std::optional<QString> storedText(const QVariant& value);
 
 // Bytes, or text taken as its UTF-8 bytes.
 std::optional<QByteArray> storedData(const QVariant& value);
+
+// The colour counts the inspector and the Trace menu offer.
+inline constexpr ClosedRange<int> colorCountRange{1, 8};
+// The overlay's opacity, as its slider and menu steps keep it.
+inline constexpr ClosedRange<double> overlayOpacityRange{0, 1};
+
+// Options read from the store, kept within the limits the controls keep to: a
+// hand-edited or damaged file may hold any number, and a speck area of −9e18
+// or a colour count of a million would otherwise reach the controls and the
+// tracer as they stand. A colour's channels stay within 0...255.
+TraceOptions withinLimits(TraceOptions options);
+OutputOptions withinLimits(OutputOptions options);
 
 // The side key under which an unreadable stored list is kept:
 // "<key>.unreadable", then "<key>.unreadable.2", ... when that holds another

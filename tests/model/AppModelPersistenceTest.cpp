@@ -150,6 +150,91 @@ TEST(AppModelPersistenceTest, ValuesReadBackAsTextAreAccepted) {
   }
 }
 
+// A hand-edited or damaged file may hold any number: what the controls could
+// never set is read at the nearest limit they keep to.
+TEST(AppModelPersistenceTest, AbsurdNumbersAreReadWithinTheControlsLimits) {
+  struct Case {
+    const char* line;
+    void (*expect)(Persisted&);
+  };
+  const Case cases[] = {
+      {R"ini(traceOptions="{\"minArea\":-9e18,\"threshold\":2,\"colorCount\":1000000}")ini",
+       [](Persisted& p) {
+         p.traceOptions.minArea = 0;
+         p.traceOptions.threshold = 0.9;
+         p.traceOptions.colorCount = 8;
+       }},
+      {R"ini(traceOptions="{\"minArea\":1e300,\"cornerAngle\":-40,\"tolerance\":0,\"colorCount\":-3}")ini",
+       [](Persisted& p) {
+         p.traceOptions.minArea = 50;
+         p.traceOptions.cornerAngle = 30;
+         p.traceOptions.tolerance = 0.05;
+         p.traceOptions.colorCount = 1;
+       }},
+      {R"ini(traceOptions="{\"threshold\":0.1,\"cornerAngle\":180,\"colorCount\":8}")ini",
+       [](Persisted& p) {
+         p.traceOptions.threshold = 0.1;
+         p.traceOptions.cornerAngle = 180;
+         p.traceOptions.colorCount = 8;
+       }},
+      {R"ini(outputOptions="{\"fill\":\"custom\",\"customColor\":{\"r\":-9e18,\"g\":1e300,\"b\":12.5}}")ini",
+       [](Persisted& p) {
+         p.outputOptions.fill = FillOption::custom;
+         p.outputOptions.customColor = RGB{0, 255, 12.5};
+       }},
+      {"overlayOpacity=-3", [](Persisted& p) { p.overlayOpacity = 0; }},
+      {"overlayOpacity=9e18", [](Persisted& p) { p.overlayOpacity = 1; }},
+      {R"ini(userPresets="[{\"id\":\"A\",\"name\":\"Wide\",\"trace\":{\"minArea\":-9e18},\"output\":{\"customColor\":{\"r\":300,\"g\":0,\"b\":0}}}]")ini",
+       [](Persisted& p) {
+         Preset preset{"A", "Wide", {}, OutputOptions{}};
+         preset.trace.minArea = 0;
+         preset.output->customColor = RGB{255, 0, 0};
+         p.userPresets = {preset};
+       }},
+  };
+  for (const Case& c : cases) {
+    Persisted expected;
+    c.expect(expected);
+    EXPECT_EQ(restored(c.line), expected) << c.line;
+  }
+}
+
+// Ids are how presets are told apart and deleted: one that a built-in preset
+// owns, or an earlier preset has, would offer two presets as one. Such
+// presets are left out, the file is not touched by reading it, and what it
+// held is kept aside before the list is next written.
+TEST(AppModelPersistenceTest, PresetsWithReservedOrRepeatedIdsAreLeftOutAndKeptAside) {
+  const QString longName(2000, QLatin1Char('w'));
+  const QByteArray raw = R"ini([{"id":"A","name":"Mine","trace":{}},)ini"
+                         R"ini({"id":"builtin.icon","name":"Not Icon","trace":{"minArea":9}},)ini"
+                         R"ini({"id":"A","name":"Twin","trace":{"threshold":0.7}},)ini"
+                         R"ini({"id":"builtin.mine","name":"Other","trace":{}},)ini"
+                         R"ini({"id":"B","name":")ini" +
+                         longName.toUtf8() + R"ini(","trace":{"minArea":-9e18}}])ini";
+  const QByteArray file =
+      "[General]\nuserPresets=\"" + QByteArray(raw).replace("\"", "\\\"") + "\"\n";
+  Preset kept{"B", longName, {}, std::nullopt};
+  kept.trace.minArea = 0;
+  IniFile ini(file);
+  {
+    auto settings = ini.open();
+    AppModel model(*settings);
+    EXPECT_EQ(model.userPresets(),
+              (std::vector<Preset>{Preset{"A", "Mine", {}, std::nullopt}, kept}))
+        << "names stay whole; menus shorten them";
+    settings->sync();
+    EXPECT_EQ(ini.contents(), file) << "reading writes nothing";
+
+    model.deletePreset(model.userPresets().front());
+    EXPECT_EQ(storedData(settings->value("userPresets.unreadable")), raw);
+    EXPECT_EQ(decodePresets(parseJSON(storedData(settings->value("userPresets"))->toStdString())),
+              std::vector<Preset>{kept});
+  }
+  IniFile copy(ini.contents());
+  auto settings = copy.open();
+  EXPECT_EQ(AppModel(*settings).userPresets(), std::vector<Preset>{kept});
+}
+
 TEST(AppModelPersistenceTest, CreatingAModelWritesNothing) {
   const QByteArray files[] = {
       QByteArray(),  // no file at all
@@ -157,6 +242,11 @@ TEST(AppModelPersistenceTest, CreatingAModelWritesNothing) {
       "[General]\nbackground=Dark\nshowInspector=maybe\n"
       R"ini(userPresets="[{\"id\":\"a\"}]")ini"
       "\nfolderBookmarks=junk\nrecentImages=junk\n",
+      "[General]\noverlayOpacity=-7\n"
+      R"ini(traceOptions="{\"minArea\":-9e18}")ini"
+      "\n"
+      R"ini(userPresets="[{\"id\":\"a\",\"name\":\"A\",\"trace\":{}},{\"id\":\"a\",\"name\":\"B\",\"trace\":{}}]")ini"
+      "\n",
       "[General]\nbackground=dark\nshowOutlines=true\nexportFormat=pdf\n",
   };
   for (const QByteArray& text : files) {
