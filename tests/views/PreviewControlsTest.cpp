@@ -1,5 +1,7 @@
 // The zoom controls over the shared viewport, and the strip of small sizes.
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -38,6 +40,25 @@ TEST_F(ZoomControlsTest, FollowTheViewport) {
   EXPECT_EQ(controls.fitButton()->text(), QString::fromUtf8("64×"));
   EXPECT_TRUE(controls.zoomOutButton()->isEnabled());
   EXPECT_FALSE(controls.zoomInButton()->isEnabled());
+}
+
+TEST_F(ZoomControlsTest, ZoomInStaysPutWhateverTheZoomReads) {
+  // Every step the buttons and the menu reach, and zooms a pinch or the wheel
+  // leaves between them.
+  const double zooms[] = {1, 2, 4, 8, 16, 32, 64, 1.5, 3.5, 12.5, 48.8, 63.9, 1.1};
+  std::optional<int> zoomInAt;
+  for (const double zoom : zooms) {
+    Viewport viewport;
+    viewport.zoom = zoom;
+    model.setViewport(viewport);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int x = controls.zoomInButton()->mapTo(&controls, QPoint(0, 0)).x();
+    if (!zoomInAt) zoomInAt = x;
+    EXPECT_EQ(x, *zoomInAt) << controls.fitButton()->text().toStdString();
+    EXPECT_GE(controls.fitButton()->width(),
+              controls.fitButton()->fontMetrics().horizontalAdvance(controls.fitButton()->text()))
+        << "the label is whole";
+  }
 }
 
 TEST_F(ZoomControlsTest, ButtonsStepTheViewport) {
