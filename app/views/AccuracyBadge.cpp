@@ -1,5 +1,7 @@
 #include "views/AccuracyBadge.h"
 
+#include <cmath>
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
@@ -7,6 +9,8 @@
 #include <QPainterPath>
 
 #include "views/PreviewStyle.h"
+#include "views/ReadableColor.h"
+#include "views/TabularText.h"
 
 namespace sketchloom {
 
@@ -15,6 +19,8 @@ namespace {
 constexpr int horizontalPadding = 7;
 constexpr int verticalPadding = 2;
 constexpr double capsuleOpacity = 0.15;
+// What small text needs to be read with ease.
+constexpr double readableTextContrast = 4.5;
 
 }  // namespace
 
@@ -43,8 +49,21 @@ void AccuracyBadge::setAccuracy(const AccuracyReport& accuracy) {
   update();
 }
 
-QColor AccuracyBadge::tint() const {
+QColor AccuracyBadge::capsuleTint() const {
   return needsAttention_ ? previewAttentionColor(palette()) : previewSecondaryColor(palette());
+}
+
+QColor AccuracyBadge::capsuleColor() const {
+  QColor fill = capsuleTint();
+  fill.setAlphaF(float(fill.alphaF() * capsuleOpacity));
+  return composited(fill, palette().color(QPalette::Window));
+}
+
+QColor AccuracyBadge::tint() const {
+  // The orange itself is too light to read on its pale capsule in the light
+  // appearance: its text takes a darker shade of the same orange.
+  if (needsAttention_) return readableShade(capsuleTint(), capsuleColor(), readableTextContrast);
+  return capsuleTint();
 }
 
 QFont AccuracyBadge::badgeFont() const {
@@ -58,25 +77,25 @@ int AccuracyBadge::baselineOffset() const {
 }
 
 QSize AccuracyBadge::sizeHint() const {
-  const QFontMetrics metrics(badgeFont());
-  return QSize(metrics.horizontalAdvance(text_) + 2 * horizontalPadding,
-               metrics.height() + 2 * verticalPadding);
+  // Monospaced digits: the badge keeps its width as the score changes.
+  const int text = int(std::ceil(tabularTextWidth(badgeFont(), text_)));
+  return QSize(text + 2 * horizontalPadding,
+               QFontMetrics(badgeFont()).height() + 2 * verticalPadding);
 }
 
 void AccuracyBadge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  const QColor color = tint();
-  QColor fill = color;
-  fill.setAlphaF(float(color.alphaF() * capsuleOpacity));
+  QColor fill = capsuleTint();
+  fill.setAlphaF(float(fill.alphaF() * capsuleOpacity));
   const QRectF bounds = QRectF(rect());
   const double radius = bounds.height() / 2;
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
   painter.drawRoundedRect(bounds, radius, radius);
   painter.setFont(badgeFont());
-  painter.setPen(color);
-  painter.drawText(QPointF(horizontalPadding, baselineOffset()), text_);
+  painter.setPen(tint());
+  drawTabularText(painter, QPointF(horizontalPadding, baselineOffset()), text_);
 }
 
 void AccuracyBadge::changeEvent(QEvent* event) {

@@ -8,9 +8,9 @@
 
 namespace sketchloom {
 
-// The small capsule with the match percentage ("96.4% match"): orange when
-// the trace needs attention, else in the secondary text colour; its tooltip
-// explains the score, or the colour mismatch.
+// The small capsule with the match percentage ("96.4% match") in monospaced
+// digits: orange when the trace needs attention, else in the secondary text
+// colour; its tooltip explains the score, or the colour mismatch.
 class AccuracyBadge : public QWidget {
   Q_OBJECT
 
@@ -21,8 +21,13 @@ class AccuracyBadge : public QWidget {
   void setAccuracy(const AccuracyReport& accuracy);
   const QString& text() const { return text_; }
   bool needsAttention() const { return needsAttention_; }
-  // The colour of the text; the capsule is the same at 15 %.
+  // The colour of the text: the design's orange or secondary colour, the
+  // orange darkened as far as it takes to be read on its capsule.
   QColor tint() const;
+  // The colour the capsule is tinted with (at 15 %), and the capsule as it
+  // shows on the window.
+  QColor capsuleTint() const;
+  QColor capsuleColor() const;
 
   // From the top of the badge to its text's baseline, for aligning it in a
   // row of text.

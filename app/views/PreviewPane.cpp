@@ -16,6 +16,7 @@
 #include "views/AccuracyBadge.h"
 #include "views/PreviewDrawing.h"
 #include "views/PreviewStyle.h"
+#include "views/TabularText.h"
 
 namespace sketchloom {
 
@@ -81,24 +82,24 @@ class PreviewPane::Header : public QWidget {
     return top;
   }
 
+  // The subtitle's figures (a size, a pixel count) in monospaced digits.
+  int subtitleWidth() const { return int(std::ceil(tabularTextWidth(subtitleFont(), subtitle))); }
+
   QRect subtitleRect() const {
     const QFontMetrics metrics(subtitleFont());
     const int left = subtitleLeft();
     const int available = std::max(0, width() - trailingWidth() - left);
-    const int wanted = metrics.horizontalAdvance(subtitle);
-    return QRect(left, baseline() - metrics.ascent(), std::min(available, wanted),
+    return QRect(left, baseline() - metrics.ascent(), std::min(available, subtitleWidth()),
                  metrics.height());
   }
 
   QString shownSubtitle() const {
-    const QFontMetrics metrics(subtitleFont());
     const int available = std::max(0, width() - trailingWidth() - subtitleLeft());
-    return metrics.elidedText(subtitle, Qt::ElideRight, available);
+    return elidedTabularText(subtitleFont(), subtitle, available);
   }
 
   QSize sizeHint() const override {
-    const int subtitleWidth = QFontMetrics(subtitleFont()).horizontalAdvance(subtitle);
-    return QSize(subtitleLeft() + subtitleWidth + trailingWidth(), heightForLine());
+    return QSize(subtitleLeft() + subtitleWidth() + trailingWidth(), heightForLine());
   }
 
   QSize minimumSizeHint() const override {
@@ -114,7 +115,7 @@ class PreviewPane::Header : public QWidget {
     painter.drawText(QPoint(0, base), title);
     painter.setFont(subtitleFont());
     painter.setPen(previewSecondaryColor(palette()));
-    painter.drawText(QPoint(subtitleLeft(), base), shownSubtitle());
+    drawTabularText(painter, QPointF(subtitleLeft(), base), shownSubtitle());
   }
 
   void resizeEvent(QResizeEvent* event) override {

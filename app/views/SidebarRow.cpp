@@ -15,6 +15,7 @@
 #include "views/ImageListModel.h"
 #include "views/PreviewDrawing.h"
 #include "views/PreviewStyle.h"
+#include "views/ReadableColor.h"
 #include "views/ThumbnailCache.h"
 #include "views/UiText.h"
 
@@ -29,6 +30,8 @@ constexpr int badgeSide = 12;
 constexpr int lineSpacing = 2;
 constexpr double thumbnailCornerRadius = 6;
 constexpr double thumbnailCell = 5;
+// What a symbol needs to stand out from what is around it.
+constexpr double symbolContrast = 3;
 
 const QString attentionSymbol = QStringLiteral("exclamationmark.triangle.fill");
 const QString customSymbol = QStringLiteral("slider.horizontal.3");
@@ -136,7 +139,11 @@ void SidebarRow::paint(QPainter* painter, const QStyleOptionViewItem& styleOptio
     if (!rect.isEmpty()) painter->drawPixmap(rect, symbolPixmap(symbol, badgeSide, color, ratio));
   };
   badge(parts.failureBadge, attentionSymbol, failureColor(palette));
-  badge(parts.attentionBadge, attentionSymbol, previewAttentionColor(palette));
+  // The design's orange, shaded just enough to stand out from the row under
+  // it (white in the light appearance, the selection's colour when selected).
+  const QColor rowBackground = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+  badge(parts.attentionBadge, attentionSymbol,
+        readableShade(previewAttentionColor(palette), rowBackground, symbolContrast));
   badge(parts.customBadge, customSymbol, secondary);
 
   const auto state = ImageListModel::RowState(index.data(ImageListModel::RowStateRole).toInt());

@@ -1,6 +1,7 @@
 #include "views/SizeStrip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -9,6 +10,7 @@
 
 #include "model/DisplayColor.h"
 #include "views/PreviewStyle.h"
+#include "views/TabularText.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -57,10 +59,14 @@ QRectF SizeStrip::cellRect(double size, double artworkWidth, double artworkHeigh
 
 QFont SizeStrip::captionFont() const { return previewCaption2Font(font()); }
 
+int SizeStrip::captionWidth(int index) const {
+  // Monospaced digits, as every figure of the previews.
+  return int(std::ceil(tabularTextWidth(captionFont(), text::sizeStripCaption(sizes[index]))));
+}
+
 int SizeStrip::columnWidth(int index) const {
   const int size = sizes[index];
-  return std::max(size + 2 * cellPadding,
-                  QFontMetrics(captionFont()).horizontalAdvance(text::sizeStripCaption(size)));
+  return std::max(size + 2 * cellPadding, captionWidth(index));
 }
 
 QRect SizeStrip::cellBounds(int index) const {
@@ -119,11 +125,12 @@ void SizeStrip::paintEvent(QPaintEvent*) {
     const QString caption = text::sizeStripCaption(sizes[i]);
     int left = 0;
     for (int j = 0; j < i; ++j) left += columnWidth(j) + itemSpacing;
-    const int captionWidth = metrics.horizontalAdvance(caption);
     painter.setFont(captionFont());
     painter.setPen(previewSecondaryColor(palette()));
-    painter.drawText(
-        QPoint(left + (columnWidth(i) - captionWidth) / 2, height() - metrics.descent()), caption);
+    drawTabularText(
+        painter,
+        QPointF(left + (columnWidth(i) - captionWidth(i)) / 2, height() - metrics.descent()),
+        caption);
   }
 }
 

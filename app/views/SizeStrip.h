@@ -45,6 +45,7 @@ class SizeStrip : public QWidget {
 
  private:
   QFont captionFont() const;
+  int captionWidth(int index) const;
   int columnWidth(int index) const;
 
   std::shared_ptr<const ArtworkPaths> artwork_;

@@ -141,8 +141,8 @@ TEST(AccuracyBadgeTest, ColourAndHelp) {
   for (const BadgeCase& c : cases) {
     AccuracyBadge badge(report(c.score, c.mismatch));
     EXPECT_EQ(badge.needsAttention(), c.attention) << c.score;
-    EXPECT_EQ(badge.tint(), c.attention ? previewAttentionColor(badge.palette())
-                                        : previewSecondaryColor(badge.palette()))
+    EXPECT_EQ(badge.capsuleTint(), c.attention ? previewAttentionColor(badge.palette())
+                                               : previewSecondaryColor(badge.palette()))
         << c.score;
     EXPECT_EQ(badge.toolTip(), QString::fromUtf8(c.help)) << c.score;
   }

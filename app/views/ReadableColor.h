@@ -1,0 +1,23 @@
+#pragma once
+
+// Keeping a colour the design names (the orange that asks for attention)
+// while making sure it can be read where it is drawn: the same hue, a shade
+// darker on a light background or lighter on a dark one, just as far as the
+// contrast calls for.
+
+#include <QColor>
+
+namespace sketchloom {
+
+// The contrast ratio of two colours as accessibility guidelines measure it
+// (1 to 21); alpha is ignored.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// `color`, with its alpha, laid over the opaque `background`.
+QColor composited(const QColor& color, const QColor& background);
+
+// `color` when it already stands out from `background` by `ratio`, else the
+// nearest shade of its hue that does.
+QColor readableShade(const QColor& color, const QColor& background, double ratio);
+
+}  // namespace sketchloom
