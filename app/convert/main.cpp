@@ -307,10 +307,13 @@ int main(int argc, char** argv) {
   };
   bool converted = false;
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  // Images run side by side only as far as the memory this process can have
+  // holds them all, a gigabyte at most.
+  const std::size_t budget = std::min(std::size_t(1) << 30, ProcessMemory::available());
   {
     const QuietStandardError quiet;
-    converted = convertInOrder<InputOutcome>(std::size_t(arguments.images.size()), threads,
-                                             std::size_t(1) << 30, convertOne, memoryOf, keep);
+    converted = convertInOrder<InputOutcome>(std::size_t(arguments.images.size()), threads, budget,
+                                             convertOne, memoryOf, keep);
   }
   if (!converted) {
     if (problem) printLine(stderr, *problem);

@@ -603,7 +603,7 @@ class AppModel : public QObject {
   bool isAddingImages_ = false;
   bool finishingBatches_ = false;
   void takeDecodedImage(const std::shared_ptr<IntakeBatch>& batch, std::size_t index,
-                        std::optional<DecodedImage> decoded);
+                        std::optional<DecodedImage> decoded, bool tooLarge);
   void finishDecodedBatches();
   void finishBatch(IntakeBatch& batch);
   void setIsAddingImages(bool adding);

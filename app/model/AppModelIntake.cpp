@@ -138,6 +138,7 @@ struct AppModel::IntakeBatch {
     QUrl url;
     QString path;
     std::optional<DecodedImage> decoded;
+    bool tooLarge = false;  // not decoded for want of memory
   };
   std::vector<Candidate> candidates;
   std::size_t undecoded = 0;
@@ -174,17 +175,19 @@ void AppModel::addImages(const QList<QUrl>& urls) {
                         stop = intakeStop_.get_token(), self = QPointer<AppModel>(this)]() mutable {
       useBackgroundPriority();
       std::optional<DecodedImage> decoded;
-      // An exception leaving a pool thread would end the whole program; a
-      // file too large for the memory left is reported as unreadable.
+      auto failure = ImageDecoder::Failure::unreadable;
+      // An exception leaving a pool thread would end the whole program.
       try {
         if (!stop.stop_requested() && !batch->dropped && !file.isEmpty())
-          decoded = ImageDecoder::decodeFile(file);
+          decoded = ImageDecoder::decodeFile(file, &failure);
       } catch (const std::bad_alloc&) {
         decoded.reset();
+        failure = ImageDecoder::Failure::tooLarge;
       }
+      const bool tooLarge = !decoded && failure == ImageDecoder::Failure::tooLarge;
       postToGuiThread([self = std::move(self), batch = std::move(batch), index,
-                       decoded = std::move(decoded)]() mutable {
-        if (self) self->takeDecodedImage(batch, index, std::move(decoded));
+                       decoded = std::move(decoded), tooLarge]() mutable {
+        if (self) self->takeDecodedImage(batch, index, std::move(decoded), tooLarge);
       });
     });
   }
@@ -192,9 +195,10 @@ void AppModel::addImages(const QList<QUrl>& urls) {
 }
 
 void AppModel::takeDecodedImage(const std::shared_ptr<IntakeBatch>& batch, std::size_t index,
-                                std::optional<DecodedImage> decoded) {
+                                std::optional<DecodedImage> decoded, bool tooLarge) {
   if (batch->dropped) return;
   batch->candidates[index].decoded = std::move(decoded);
+  batch->candidates[index].tooLarge = tooLarge;
   --batch->undecoded;
   finishDecodedBatches();
 }
@@ -231,6 +235,7 @@ void AppModel::dropImagesInFlight() {
 void AppModel::finishBatch(IntakeBatch& batch) {
   ItemList newItems;
   QStringList failedNames;
+  QStringList tooLargeNames;
   for (IntakeBatch::Candidate& candidate : batch.candidates) {
     pathsInFlight_.remove(candidate.path);
     // The item only takes over what the worker decoded: no pixel is touched
@@ -242,7 +247,7 @@ void AppModel::finishBatch(IntakeBatch& batch) {
           candidate.url, traceEngine(),
           traceLimiter_ ? *traceLimiter_ : TraceWorkLimiter::shared()));
     else
-      failedNames.append(lastPathComponent(file));
+      (candidate.tooLarge ? tooLargeNames : failedNames).append(lastPathComponent(file));
     candidate.decoded.reset();
   }
 
@@ -254,9 +259,21 @@ void AppModel::finishBatch(IntakeBatch& batch) {
 
   recentImages_->add(recentFiles);
 
+  // One alert for the whole addition: the files that are no readable image,
+  // then those that are, but too large for the memory left.
+  QStringList sentences;
   if (!failedNames.isEmpty())
-    setAlertMessage(QStringLiteral("Couldn't read ") + joinedAsList(failedNames) +
-                    QStringLiteral("."));
+    sentences.append(QStringLiteral("Couldn't read ") + joinedAsList(failedNames) +
+                     QStringLiteral("."));
+  if (!tooLargeNames.isEmpty()) {
+    QStringList quoted;
+    for (const QString& name : tooLargeNames)
+      quoted.append(QStringLiteral("\u201c") + name + QStringLiteral("\u201d"));
+    sentences.append(joinedAsList(quoted) +
+                     (quoted.size() == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
+                     QStringLiteral(" too large to trace with the memory available."));
+  }
+  if (!sentences.isEmpty()) setAlertMessage(sentences.join(u' '));
 }
 
 void AppModel::setIsAddingImages(bool adding) {

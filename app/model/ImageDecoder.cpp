@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include "model/ProcessMemory.h"
+
 namespace sketchloom {
 
 namespace {
@@ -195,6 +197,16 @@ bool refusedForSize(const QSize& size) {
   return QImage(size, QImage::Format_ARGB32).isNull();
 }
 
+// Whether tracing a picture of `size` would need more memory than this
+// process can still have.
+bool exceedsMemory(const QSize& size, bool withPreview) {
+  if (!size.isValid() || size.isEmpty()) return false;
+  const double bytes =
+      double(size.width()) * double(size.height()) *
+      double(withPreview ? ImageDecoder::previewBytesPerPixel : ImageDecoder::planesBytesPerPixel);
+  return bytes > double(ProcessMemory::available());
+}
+
 // The format the first bytes on `device` announce, for the formats whose
 // reader is built into Qt; empty for any other. Named, the format spares Qt
 // asking every image plug-in whether it reads the bytes, which loads them
@@ -227,8 +239,12 @@ std::optional<DecodedImage> readFirstImage(QIODevice& device, const QByteArray& 
     // trace, the preview and every export keep the file's own pixel grid.
     reader.setAutoTransform(false);
     // The size from the header, asked before reading: a failed read leaves
-    // nothing to ask.
+    // nothing to ask, and a picture too large for the memory left is turned
+    // away before its pixels take any: decoded, a 1 MB file can claim
+    // gigabytes, and where the machine rather than a limit runs out, the
+    // kernel ends the program instead of failing an allocation.
     const QSize size = reader.size();
+    if (exceedsMemory(size, withPreview)) return failed(failure, ImageDecoder::Failure::tooLarge);
     QImage image;
     try {
       if (reader.read(&image)) return toDecoded(std::move(image), withPreview, failure);
@@ -335,6 +351,7 @@ std::optional<ImageBitmap> ImageDecoder::bitmapFromData(const QByteArray& data,
 }
 
 std::optional<DecodedImage> ImageDecoder::fromImage(const QImage& image, Failure* failure) {
+  if (exceedsMemory(image.size(), true)) return failed(failure, Failure::tooLarge);
   return toDecoded(image, true, failure);
 }
 

@@ -4,6 +4,7 @@
 // images the clipboard already decoded all become the same premultiplied
 // 8-bit sRGB pixels before the engine sees them, so every road traces alike.
 
+#include <cstddef>
 #include <optional>
 
 #include <QByteArray>
@@ -31,6 +32,17 @@ class ImageDecoder {
   // ordinary 6000 × 6000 photo.
   static constexpr int allocationLimitMB = 4096;
 
+  // What tracing a picture holds at its peak per pixel, beyond the program
+  // itself: the decoded picture (4 bytes, 8 for a 16-bit file), the engine's
+  // four float planes (16), and the trace's work grids on top of the planes.
+  // Measured as the growth of the peak address space (VmPeak) and resident
+  // set over a 8 × 8 image's, on squares of 2000, 4000 and 6000 pixels scaled
+  // from the large corpus images, smooth and pixel exact: 20 to 28 bytes for
+  // the planes alone (the converter), 31 to 32 where the preview is kept too
+  // and the accuracy is measured with its difference map (the window).
+  static constexpr std::size_t planesBytesPerPixel = 28;
+  static constexpr std::size_t previewBytesPerPixel = 32;
+
   // Gives Qt's image reading, for the whole process, the limit above. Every
   // program calls it at start-up, before anything can decode: Qt also decodes
   // on its own (a picture on the clipboard), and would do so with its default.
@@ -42,10 +54,16 @@ class ImageDecoder {
     tooLarge,    // an image, but too large for the memory available
   };
 
-  // The first image of the file at `path`. Links are followed; anything but a
-  // regular file (a FIFO, a device, a folder) is unreadable and is never
-  // opened, so it cannot block or drain the caller. Absent when unreadable or
-  // too large; `failure`, when not null, tells which.
+  // Every decode reads the pixel size from the header first and refuses, as
+  // too large and without decoding, a picture whose tracing would not fit in
+  // the memory this process can still have (ProcessMemory::available()), at
+  // previewBytesPerPixel, or planesBytesPerPixel where no preview is made.
+
+  // The first image of the file at `path`, read from the file as it is
+  // decoded. Links are followed; anything but a regular file (a FIFO, a
+  // device, a folder) is unreadable and is never opened, so it cannot block or
+  // drain the caller. Absent when unreadable or too large; `failure`, when not
+  // null, tells which.
   static std::optional<DecodedImage> decodeFile(const QString& path, Failure* failure = nullptr);
 
   // The first image in `data`, e.g. pasted bytes. The content decides the

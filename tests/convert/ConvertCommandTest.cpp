@@ -231,6 +231,20 @@ TEST_F(ConvertCommandTest, ALimitAboveTheImagesPeakIsEnough) {
   }
 }
 
+// A small file can promise a picture far larger than the memory the program
+// may have: it is refused from its header, before its pixels take any. This
+// one holds none: decoded, it would read as no image at all.
+TEST_F(ConvertCommandTest, APictureLargerThanTheMemoryIsRefusedBeforeDecoding) {
+  if (!sketchloom::testing::addressSpaceLimitsWork)
+    GTEST_SKIP() << "address-space limits need no sanitizer";
+  const QString bomb = write("bomb.png", sketchloom::testing::pngHeaderOnly(16000, 16000));
+  const Outcome result = run({"--output-dir", output_, bomb}, std::size_t(3000) << 20);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.err, QString::fromUtf8(
+                            "\u201Cbomb\u201D is too large to trace with the memory available.\n"));
+  EXPECT_TRUE(outputs().isEmpty());
+}
+
 TEST_F(ConvertCommandTest, AnUnusableOutputFolderStopsTheRunBeforeAnyTracing) {
   const QString file = write("plain", "not a folder");
   const QString missing = work_.filePath("nowhere");

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -11,7 +13,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include "AddressSpaceLimit.h"
 #include "HandMadePNG.h"
+#include "ScarceMemory.h"
 #include "export/ConvertImages.h"
 
 using namespace sketchloom;
@@ -234,4 +238,36 @@ TEST(ConvertImagesTest, AnImageTooLargeForTheMemoryIsNamedAsSuch) {
   EXPECT_EQ(failure, ConvertImages::Failure::unreadable);
   EXPECT_EQ(ConvertImages::tooLargeMessage("huge"),
             QString::fromUtf8("\u201Chuge\u201D is too large to trace with the memory available."));
+}
+
+namespace {
+
+// In a forked child whose memory runs out after the header was let through
+// (the memory query promises plenty, the address space holds 48 MB more):
+// exits 0 when the conversion said the image was too large. The picture is
+// made in the child, so the test program's heap keeps no room from it.
+[[noreturn]] void convertWithoutMemory() {
+  QImage image(2000, 2000, QImage::Format_RGB32);
+  image.fill(QColor(250, 250, 250));
+  QPainter painter(&image);
+  painter.fillRect(QRect(500, 500, 1000, 1000), QColor(200, 30, 30));
+  painter.end();
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) ::_exit(2);
+  image = QImage();
+  const sketchloom::testing::ScarceMemory plenty(std::size_t(-1));
+  if (!sketchloom::testing::limitAddressSpace(std::size_t(48) << 20)) ::_exit(2);
+  ConvertImages::Failure failure = ConvertImages::Failure::unreadable;
+  if (ConvertImages::convert("poster", png, "png", ExportFormat::svg, {}, {}, {}, &failure))
+    ::_exit(3);
+  ::_exit(failure == ConvertImages::Failure::tooLarge ? 0 : 4);
+}
+
+}  // namespace
+
+TEST(ConvertImagesTest, MemoryRunningOutPastTheHeaderIsTooLargeNotACrash) {
+  if (!sketchloom::testing::addressSpaceLimitsWork)
+    GTEST_SKIP() << "address-space limits need no sanitizer";
+  EXPECT_EXIT(convertWithoutMemory(), ::testing::ExitedWithCode(0), "");
 }

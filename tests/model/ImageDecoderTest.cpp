@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include "HandMadePNG.h"
+#include "ScarceMemory.h"
 
 namespace sketchloom {
 namespace {
@@ -428,6 +429,74 @@ TEST_F(ImageDecoderTest, PlanesWithoutAPreviewAreThoseOfTheFullDecode) {
     ASSERT_TRUE(fromData) << name;
     expectSamePlanes(*fromData, full->bitmap, name);
   }
+}
+
+// Before any pixel is decoded, a picture whose tracing would not fit in the
+// memory left is refused as too large; a header that promises pixels it does
+// not hold shows it, since decoded it reads as unreadable. A decode with a
+// preview needs more per pixel than the planes alone.
+TEST_F(ImageDecoderTest, APictureThatWouldNotFitIsRefusedBeforeDecoding) {
+  const auto png = [](int side) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(QColor(30, 90, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+  };
+  // Room for the planes of a 200-pixel square, not for its preview as well.
+  const std::size_t square = 200 * 200;
+  const testing::ScarceMemory scarce(
+      square * (ImageDecoder::planesBytesPerPixel + ImageDecoder::previewBytesPerPixel) / 2);
+
+  using Failure = ImageDecoder::Failure;
+  const std::optional<Failure> decodes;
+  const struct Case {
+    const char* name;
+    QByteArray bytes;
+    std::optional<Failure> withPreview, planesOnly;
+  } cases[] = {
+      {"100 square", png(100), decodes, decodes},
+      {"200 square", png(200), Failure::tooLarge, decodes},
+      {"2000 square without pixels", testing::pngHeaderOnly(2000, 2000), Failure::tooLarge,
+       Failure::tooLarge},
+      {"100 square without pixels", testing::pngHeaderOnly(100, 100), Failure::unreadable,
+       Failure::unreadable},
+  };
+  // Decodes, starting from the other answer, so the failure it gives is its own.
+  const auto expect = [](auto decode, std::optional<Failure> want, const std::string& what) {
+    Failure failure = want == Failure::unreadable ? Failure::tooLarge : Failure::unreadable;
+    const bool decoded = decode(&failure).has_value();
+    EXPECT_EQ(decoded, !want) << what;
+    if (want) {
+      EXPECT_EQ(failure, *want) << what;
+    }
+  };
+  for (const Case& c : cases) {
+    const QString file = path(QString::fromLatin1(c.name) + ".png");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.bytes);
+    out.close();
+    const std::string name = c.name;
+    expect([&](Failure* f) { return ImageDecoder::decodeFile(file, f); }, c.withPreview,
+           name + ", file");
+    expect([&](Failure* f) { return ImageDecoder::decodeData(c.bytes, "png", f); }, c.withPreview,
+           name + ", data");
+    expect([&](Failure* f) { return ImageDecoder::bitmapFromFile(file, f); }, c.planesOnly,
+           name + ", planes of the file");
+    expect([&](Failure* f) { return ImageDecoder::bitmapFromData(c.bytes, "png", f); },
+           c.planesOnly, name + ", planes of the data");
+  }
+  // A picture the clipboard decoded already still has its planes and
+  // preview to come.
+  QImage decoded(200, 200, QImage::Format_ARGB32);
+  decoded.fill(Qt::red);
+  Failure failure = Failure::unreadable;
+  EXPECT_FALSE(ImageDecoder::fromImage(decoded, &failure));
+  EXPECT_EQ(failure, Failure::tooLarge);
+  EXPECT_TRUE(ImageDecoder::fromImage(decoded.copy(0, 0, 100, 100)));
 }
 
 // The size a header gives, without decoding: a PNG's from its header chunk,

@@ -6,7 +6,9 @@
 
 #include <QLocale>
 
+#include "HandMadePNG.h"
 #include "IntakeFixture.h"
+#include "ScarceMemory.h"
 #include "export/FilePaths.h"
 
 namespace sketchloom {
@@ -93,6 +95,36 @@ TEST_F(IntakeTest, AlertJoinsTheNamesWithAnd) {
   // Nothing was added, so nothing can be undone.
   EXPECT_TRUE(model.items().empty());
   EXPECT_FALSE(undo().canUndo());
+}
+
+// A picture whose tracing would not fit in the memory left is turned away
+// before it is decoded, and the one alert says so; the rest of the addition
+// goes in. Its header promises pixels it does not hold: decoded, it would be
+// unreadable.
+TEST_F(IntakeTest, APictureTooLargeForTheMemoryLeftIsSaidSo) {
+  const testing::ScarceMemory scarce(300 * 300 * ImageDecoder::previewBytesPerPixel);
+  const struct {
+    QStringList files;
+    QString alert;
+  } cases[] = {
+      {{"poster.png"},
+       QString::fromUtf8(
+           "\u201Cposter.png\u201D is too large to trace with the memory available.")},
+      {{"poster.png", "broken.png", "map.png"},
+       QString::fromUtf8("Couldn't read broken.png. \u201Cposter.png\u201D and \u201Cmap.png\u201D "
+                         "are too large to trace with the memory available.")},
+  };
+  for (const auto& row : cases) {
+    QList<QUrl> urls{writePNG("small.png")};
+    for (const QString& file : row.files)
+      urls.append(writeBytes(file, file == "broken.png" ? QByteArray("not an image")
+                                                        : testing::pngHeaderOnly(2000, 2000)));
+    model.clearImages();
+    model.setAlertMessage(std::nullopt);
+    addAndWait(urls);
+    EXPECT_EQ(names(), QStringList{"small"});
+    EXPECT_EQ(model.alertMessage(), row.alert);
+  }
 }
 
 TEST_F(IntakeTest, DuplicatesAreLoadedOnceAndReportedOnce) {
