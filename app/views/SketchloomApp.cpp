@@ -4,7 +4,6 @@
 #include <QPalette>
 #include <QSettings>
 #include <QStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 #include "commands/AppCommands.h"
@@ -15,6 +14,7 @@
 #include "views/AppDelegate.h"
 #include "views/ContentView.h"
 #include "views/FileDialogs.h"
+#include "views/WindowStyle.h"
 
 namespace sketchloom {
 
@@ -44,7 +44,7 @@ SketchloomApp::~SketchloomApp() {
 }
 
 void SketchloomApp::applyStyle(QApplication& application, bool dark) {
-  application.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  application.setStyle(createWindowStyle());
   applyPalette(application, dark);
 }
 

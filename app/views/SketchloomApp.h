@@ -31,8 +31,9 @@ class SketchloomApp : public QObject {
                          std::unique_ptr<FileDialogs> dialogs = nullptr, QObject* parent = nullptr);
   ~SketchloomApp() override;
 
-  // Fusion everywhere, so the window looks the same on every desktop; `dark`
-  // takes a dark palette instead of the light one.
+  // Fusion everywhere, so the window looks the same on every desktop, with
+  // the edges a dark palette needs (WindowStyle.h); `dark` takes a dark
+  // palette instead of the light one.
   static void applyStyle(QApplication& application, bool dark);
   // Only the palette, light or dark, for a change of appearance while the
   // windows are open; the style must be in place.
