@@ -122,6 +122,18 @@ class WindowStyle : public QProxyStyle {
 
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
                           QPainter* painter, const QWidget* widget) const override {
+    const auto* scrollBar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+    if (control == CC_ScrollBar && scrollBar != nullptr && isDark(option->palette) &&
+        scrollBar->subControls.testFlag(SC_ScrollBarSlider) &&
+        !styleHint(SH_ScrollBar_Transient, option, widget)) {
+      // Fusion's handle is barely lighter than its groove on a dark window.
+      QStyleOptionSlider withoutHandle = *scrollBar;
+      withoutHandle.subControls &= ~SC_ScrollBarSlider;
+      QProxyStyle::drawComplexControl(control, &withoutHandle, painter, widget);
+      drawScrollBarHandle(*painter, *scrollBar,
+                          subControlRect(control, scrollBar, SC_ScrollBarSlider, widget));
+      return;
+    }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     const auto* spinBox = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
     if (control == CC_SpinBox && spinBox != nullptr && spinBox->frame && isDark(option->palette) &&
@@ -130,6 +142,20 @@ class WindowStyle : public QProxyStyle {
   }
 
  private:
+  // Lighter than the groove, and lighter again under the pointer and while
+  // dragged, in Fusion's dark outline.
+  static void drawScrollBarHandle(QPainter& painter, const QStyleOptionSlider& option,
+                                  const QRect& handle) {
+    if (handle.isEmpty()) return;
+    const bool onHandle = option.activeSubControls.testFlag(SC_ScrollBarSlider);
+    const qreal lift = onHandle && option.state.testFlag(State_Sunken)      ? 0.4
+                       : onHandle && option.state.testFlag(State_MouseOver) ? 0.32
+                                                                            : 0.24;
+    const QColor window = option.palette.color(QPalette::Window);
+    painter.fillRect(handle, mixed(window, option.palette.color(QPalette::WindowText), lift));
+    drawEdge(painter, handle, 0, window.darker(140));
+  }
+
   // Fusion's circle: centred a pixel right of and below the middle of the
   // indicator, a pixel inside it.
   static void drawRadioEdge(QPainter& painter, const QRect& rect, const QColor& color) {

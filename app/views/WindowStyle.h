@@ -10,9 +10,9 @@ namespace sketchloom {
 // window those edges are as dark as the fields they surround, so check boxes
 // and fields lose their outline and menus merge with what lies behind them.
 // Where a widget's palette is dark the style draws those edges between the
-// window and its text instead, raises menus a shade above the window and
-// softens tooltips' borders to match; a light palette is drawn exactly as
-// Fusion draws it.
+// window and its text instead, raises menus a shade above the window, lifts a
+// scroll bar's handle off its groove and softens tooltips' borders to match;
+// a light palette is drawn exactly as Fusion draws it.
 QStyle* createWindowStyle();
 
 }  // namespace sketchloom

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
@@ -265,6 +266,37 @@ TEST_F(ControlEdgesTest, AMenusFrameStandsOutFromItsFillAndTheWindow) {
         EXPECT_GE(distance(frame, colors.color(behind).rgb()), clearly) << behind;
     }
   }
+}
+
+// How far apart the two colours are that most of the middle line along a
+// scroll bar shows: its groove and its handle.
+int handleContrast(QScrollBar* bar) {
+  const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y) ++counts[image.pixel(image.width() / 2, y)];
+  QList<std::pair<int, QRgb>> ranked;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it) ranked.append({it.value(), it.key()});
+  std::sort(ranked.begin(), ranked.end(), std::greater<>());
+  return ranked.size() < 2 ? 0 : distance(ranked[0].second, ranked[1].second);
+}
+
+TEST_F(ControlEdgesTest, AScrollBarsHandleStandsOutFromItsGrooveAsInTheLightPalette) {
+  window->resize(1000, 560);
+  QCoreApplication::processEvents();
+  const auto inspectorBar = [&]() -> QScrollBar* {
+    for (QScrollBar* bar : window->findChildren<QScrollBar*>())
+      if (bar->isVisible() && bar->orientation() == Qt::Vertical && bar->maximum() > 0 &&
+          bar->height() > 200)
+        return bar;
+    return nullptr;
+  };
+  usePalette(false);
+  ASSERT_NE(inspectorBar(), nullptr);
+  const int light = handleContrast(inspectorBar());
+  usePalette(true);
+  const int dark = handleContrast(inspectorBar());
+  EXPECT_GT(light, 0);
+  EXPECT_GE(dark, light * 3 / 4);
 }
 
 // The window's style and plain Fusion, each drawing the same standard
