@@ -262,21 +262,12 @@ int main(int argc, char** argv) {
     const QFileInfo info(path);
     const QString name = ConvertImages::inputName(info.fileName());
     InputOutcome outcome;
-    try {
-      // Only regular files are read: a FIFO or a device named like an image
-      // would block or never end.
-      if (info.isFile()) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-          outcome.file = ConvertImages::convert(
-              name, file.readAll(), info.suffix().toLower().toUtf8(), arguments.format, conversion,
-              prefix, suffix, &outcome.failure, share);
-      }
-    } catch (const std::bad_alloc&) {
-      // Reading the file did not fit.
-      outcome.file.reset();
-      outcome.failure = ConvertImages::Failure::tooLarge;
-    }
+    // Decoded from the file as it is read: a small image followed by
+    // gigabytes of anything costs what the image costs. Only regular files
+    // are opened: a FIFO or a device named like an image would block or
+    // never end.
+    outcome.file = ConvertImages::convertFile(name, path, arguments.format, conversion, prefix,
+                                              suffix, &outcome.failure, share);
     return outcome;
   };
   const auto memoryOf = [&](std::size_t i) -> std::size_t {

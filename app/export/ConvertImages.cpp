@@ -27,19 +27,23 @@ QString ConvertImages::tooLargeMessage(const QString& name) {
       .arg(name);
 }
 
-std::optional<ConvertedFile> ConvertImages::convert(const QString& name, const QByteArray& bytes,
-                                                    const QByteArray& formatHint,
-                                                    ExportFormat format,
-                                                    const ConversionSettings& settings,
-                                                    const QString& prefix, const QString& suffix,
-                                                    Failure* failure, unsigned threads) {
+namespace {
+
+// Traces what `decode` gives and renders it: absent, with `failure` set when
+// asked for, when there is nothing to trace or the memory does not suffice.
+template <class Decode>
+std::optional<ConvertedFile> traceAndRender(Decode decode, const QString& name, ExportFormat format,
+                                            const ConversionSettings& settings,
+                                            const QString& prefix, const QString& suffix,
+                                            ConvertImages::Failure* failure, unsigned threads) {
+  using Failure = ConvertImages::Failure;
   auto fail = [failure](Failure why) -> std::optional<ConvertedFile> {
     if (failure) *failure = why;
     return std::nullopt;
   };
   try {
     ImageDecoder::Failure decodeFailure = ImageDecoder::Failure::unreadable;
-    const auto bitmap = ImageDecoder::bitmapFromData(bytes, formatHint, &decodeFailure);
+    const std::optional<ImageBitmap> bitmap = decode(&decodeFailure);
     if (!bitmap)
       return fail(decodeFailure == ImageDecoder::Failure::tooLarge ? Failure::tooLarge
                                                                    : Failure::unreadable);
@@ -58,6 +62,32 @@ std::optional<ConvertedFile> ConvertImages::convert(const QString& name, const Q
   } catch (const std::bad_alloc&) {
     return fail(Failure::tooLarge);
   }
+}
+
+}  // namespace
+
+std::optional<ConvertedFile> ConvertImages::convert(const QString& name, const QByteArray& bytes,
+                                                    const QByteArray& formatHint,
+                                                    ExportFormat format,
+                                                    const ConversionSettings& settings,
+                                                    const QString& prefix, const QString& suffix,
+                                                    Failure* failure, unsigned threads) {
+  return traceAndRender(
+      [&](ImageDecoder::Failure* why) {
+        return ImageDecoder::bitmapFromData(bytes, formatHint, why);
+      },
+      name, format, settings, prefix, suffix, failure, threads);
+}
+
+std::optional<ConvertedFile> ConvertImages::convertFile(const QString& name, const QString& path,
+                                                        ExportFormat format,
+                                                        const ConversionSettings& settings,
+                                                        const QString& prefix,
+                                                        const QString& suffix, Failure* failure,
+                                                        unsigned threads) {
+  return traceAndRender(
+      [&](ImageDecoder::Failure* why) { return ImageDecoder::bitmapFromFile(path, why); }, name,
+      format, settings, prefix, suffix, failure, threads);
 }
 
 unsigned threadShare(unsigned threads, std::size_t cost, std::size_t unfinishedCost,

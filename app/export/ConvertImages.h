@@ -1,7 +1,7 @@
 #pragma once
 
 // Converting image files without the window: each input is decoded from its
-// bytes, traced, framed and rendered in one format, in memory, with the saved
+// file or bytes, traced, framed and rendered in one format, in memory, with the saved
 // settings or a preset. Nothing here writes a file.
 
 #include <algorithm>
@@ -63,6 +63,15 @@ class ConvertImages {
                                               const ConversionSettings& settings,
                                               const QString& prefix, const QString& suffix,
                                               Failure* failure = nullptr, unsigned threads = 0);
+
+  // The same for the image file at `path`, decoded as it is read from the
+  // file: nothing of it is held whole in memory, and what follows the image
+  // in the file is never read. Its suffix is the format hint.
+  static std::optional<ConvertedFile> convertFile(const QString& name, const QString& path,
+                                                  ExportFormat format,
+                                                  const ConversionSettings& settings,
+                                                  const QString& prefix, const QString& suffix,
+                                                  Failure* failure = nullptr, unsigned threads = 0);
 };
 
 // What converting the image file at `path` is expected to hold in memory at

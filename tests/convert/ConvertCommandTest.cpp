@@ -245,6 +245,20 @@ TEST_F(ConvertCommandTest, APictureLargerThanTheMemoryIsRefusedBeforeDecoding) {
   EXPECT_TRUE(outputs().isEmpty());
 }
 
+// An image is decoded from its file as the file is read: a small picture
+// followed by gigabytes of anything costs what the picture costs. The padding
+// is a hole in a sparse file, so it takes no disk.
+TEST_F(ConvertCommandTest, WhatFollowsTheImageInItsFileIsNeverRead) {
+  if (!sketchloom::testing::addressSpaceLimitsWork)
+    GTEST_SKIP() << "address-space limits need no sanitizer";
+  QFile padded(image("padded.png"));
+  ASSERT_TRUE(padded.resize(qint64(5) << 30));
+  const Outcome result = run({"--output-dir", output_, padded.fileName()}, std::size_t(1) << 30);
+  ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+  EXPECT_EQ(outputs(), QStringList{"padded.svg"});
+  EXPECT_TRUE(read("padded.svg").contains("<path"));
+}
+
 TEST_F(ConvertCommandTest, AnUnusableOutputFolderStopsTheRunBeforeAnyTracing) {
   const QString file = write("plain", "not a folder");
   const QString missing = work_.filePath("nowhere");

@@ -23,6 +23,7 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include "AddressSpaceLimit.h"
 #include "HandMadePNG.h"
 #include "ScarceMemory.h"
 
@@ -497,6 +498,29 @@ TEST_F(ImageDecoderTest, APictureThatWouldNotFitIsRefusedBeforeDecoding) {
   EXPECT_FALSE(ImageDecoder::fromImage(decoded, &failure));
   EXPECT_EQ(failure, Failure::tooLarge);
   EXPECT_TRUE(ImageDecoder::fromImage(decoded.copy(0, 0, 100, 100)));
+}
+
+// In a forked child with 256 MB of address space to spare: exits 0 when the
+// picture at the head of the file at `path`, followed by far more than that,
+// decoded both ways.
+[[noreturn]] void decodeTheHeadOnly(const QString& path) {
+  if (!testing::limitAddressSpace(std::size_t(256) << 20)) ::_exit(2);
+  if (!ImageDecoder::decodeFile(path)) ::_exit(3);
+  if (!ImageDecoder::bitmapFromFile(path)) ::_exit(4);
+  ::_exit(0);
+}
+
+// A file is decoded as it is read, never read whole first: a small picture
+// followed by gigabytes (a hole in a sparse file, taking no disk) costs what
+// the picture costs.
+TEST_F(ImageDecoderTest, WhatFollowsThePictureInItsFileIsNeverRead) {
+  if (!testing::addressSpaceLimitsWork) GTEST_SKIP() << "address-space limits need no sanitizer";
+  QImage image(3, 2, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(writeImage(image, path("padded.png")));
+  QFile padded(path("padded.png"));
+  ASSERT_TRUE(padded.resize(qint64(5) << 30));
+  EXPECT_EXIT(decodeTheHeadOnly(padded.fileName()), ::testing::ExitedWithCode(0), "");
 }
 
 // The size a header gives, without decoding: a PNG's from its header chunk,
