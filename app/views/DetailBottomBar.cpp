@@ -110,7 +110,7 @@ DetailBottomBar::DetailBottomBar(AppModel& model, std::shared_ptr<TraceItem> ite
   // The labels name the default format: measure them again.
   connect(&model_, &AppModel::exportFormatChanged, this, [this] {
     actionWidths_.reset();
-    updateGeometry();
+    updateRoom();
     place();
   });
 }
@@ -198,8 +198,17 @@ void DetailBottomBar::refresh(bool codeAvailable) {
   wantsTracing_ = !hasResult && !(item_->failureReason() && !item_->isTracing());
   viewCode_->setEnabled(codeAvailable);
 
-  updateGeometry();
+  updateRoom();
   place();
+}
+
+void DetailBottomBar::updateRoom() {
+  // Most refreshes (a pan, a zoom step) change nothing the bar needs: the
+  // window is laid out again only when something did.
+  const BottomBarRoom now = room();
+  if (lastRoom_ == now) return;
+  lastRoom_ = now;
+  updateGeometry();
 }
 
 void DetailBottomBar::showActionLabels(bool labels) const {
@@ -297,7 +306,7 @@ QSize DetailBottomBar::minimumSizeHint() const {
 bool DetailBottomBar::event(QEvent* event) {
   // A control asked for another size (a new message, a label, a font).
   if (event->type() == QEvent::LayoutRequest) {
-    updateGeometry();
+    updateRoom();
     place();
     return true;
   }
@@ -313,7 +322,7 @@ void DetailBottomBar::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
     actionWidths_.reset();
-    updateGeometry();
+    updateRoom();
     place();
   }
 }

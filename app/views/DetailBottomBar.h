@@ -45,6 +45,8 @@ struct BottomBarRoom {
   bool trailing = false;  // the actions, or "Tracing…"
   int trailingLabels = 0;
   int trailingIcons = 0;
+
+  bool operator==(const BottomBarRoom&) const = default;
 };
 
 // How the bar places it.
@@ -107,6 +109,8 @@ class DetailBottomBar : public QWidget {
   // font, a style and a default format.
   std::pair<int, int> actionWidths() const;
   void showActionLabels(bool labels) const;
+  // Tells the layout around the bar when what it needs has changed.
+  void updateRoom();
   // Fits the controls into the bar's width and places them.
   void place();
 
@@ -133,6 +137,7 @@ class DetailBottomBar : public QWidget {
   bool wantsTracing_ = false;
   mutable std::optional<std::pair<int, int>> actionWidths_;
   BottomBarFit fit_;
+  std::optional<BottomBarRoom> lastRoom_;
   bool placing_ = false;
 };
 
