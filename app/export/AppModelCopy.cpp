@@ -1,3 +1,5 @@
+#include <new>
+
 #include <QMimeData>
 #include <QPointer>
 
@@ -55,7 +57,14 @@ static void startCopy(AppModel& model, Pasteboard& pasteboard, Render render, Ex
   QPointer<AppModel> guard(&model);
   runInBackground([guard, &pasteboard, generation, changeCount, render = std::move(render), format,
                    asText] {
-    auto bytes = std::make_shared<Bytes>(render());
+    std::shared_ptr<Bytes> bytes;
+    // An exception leaving a pool thread would end the whole program; a copy
+    // that does not fit in memory is dropped silently, as an overtaken one.
+    try {
+      bytes = std::make_shared<Bytes>(render());
+    } catch (const std::bad_alloc&) {
+      return;
+    }
     postToGuiThread([guard, &pasteboard, generation, changeCount, bytes, format, asText] {
       if (!guard || guard->copyGeneration() != generation) return;
       if (pasteboard.changeCount() != changeCount) return;

@@ -1,4 +1,5 @@
 #include <functional>
+#include <new>
 
 #include <QDir>
 #include <QFileInfo>
@@ -36,14 +37,20 @@ DragContent dragContent(const TraceItem& item, const DragPreparationKey& key,
 }
 
 // Writes the file (an image set: its folder) into a fresh folder of its own.
+// Absent when it cannot be written, also when rendering it does not fit in
+// memory.
 std::optional<QString> writeDragFile(const DragContent& content, const QString& folder) {
   if (!QDir().mkpath(folder)) return std::nullopt;
-  const auto outcome = UniqueFileWriter::write(
-      QFile::encodeName(folder).toStdString(), content.fileName.toStdString(),
-      renderExportFile(content.result, content.edits, content.options, content.baseName,
-                       content.format));
-  if (!outcome.written) return std::nullopt;
-  return QFile::decodeName(outcome.written->c_str());
+  try {
+    const auto outcome = UniqueFileWriter::write(
+        QFile::encodeName(folder).toStdString(), content.fileName.toStdString(),
+        renderExportFile(content.result, content.edits, content.options, content.baseName,
+                         content.format));
+    if (!outcome.written) return std::nullopt;
+    return QFile::decodeName(outcome.written->c_str());
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 // File work stays off the GUI thread: a folder removed there stalled the
@@ -93,9 +100,13 @@ class LazyDragMimeData final : public QMimeData {
       return QVariantList{QUrl::fromLocalFile(*written_)};
     }
     if (content_.format == ExportFormat::svg && hasFormat(mimeType)) {
-      const Bytes bytes = renderExportData(content_.result, content_.edits, content_.options,
-                                           content_.baseName, content_.format);
-      return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+      try {
+        const Bytes bytes = renderExportData(content_.result, content_.edits, content_.options,
+                                             content_.baseName, content_.format);
+        return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+      } catch (const std::bad_alloc&) {
+        return {};  // no data for the drop target, as for a file not written
+      }
     }
     return QMimeData::retrieveData(mimeType, type);
   }

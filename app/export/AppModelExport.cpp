@@ -1,9 +1,14 @@
 // The export entry: every export command chooses its road here, and the road
 // of one image in a single-file format ends in the save dialog.
 
+#include <cerrno>
+#include <new>
+#include <optional>
+
 #include <QPointer>
 
 #include "export/ExportRendering.h"
+#include "export/SaveFailure.h"
 #include "model/AppModel.h"
 #include "model/GuiThread.h"
 #include "model/TraceItem.h"
@@ -32,17 +37,28 @@ void exportSingleFile(AppModel& model, const TraceItem& item, ExportFormat forma
   runInBackground([result = std::move(result), edits = std::move(edits), options,
                    name = std::move(name), fileName = std::move(fileName), format, generation,
                    receiver = std::move(receiver)]() mutable {
-    const Bytes bytes = renderExportData(result, edits, options, name, format);
-    ExportFile document{
-        QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
-        std::move(fileName), QString::fromUtf8(format.contentType())};
-    postToGuiThread(
-        [receiver = std::move(receiver), document = std::move(document), generation]() mutable {
-          AppModel* model = receiver.data();
-          if (!model || model->exportGeneration() != generation) return;
-          if (model->statusMessage() == preparingExport) model->setStatusMessage(std::nullopt);
-          model->setExportDocument(std::move(document));
-        });
+    std::optional<ExportFile> document;
+    // An exception leaving a pool thread would end the whole program: a
+    // render that does not fit in memory fails like a write that cannot be
+    // made.
+    try {
+      const Bytes bytes = renderExportData(result, edits, options, name, format);
+      document = ExportFile{
+          QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+          fileName, QString::fromUtf8(format.contentType())};
+    } catch (const std::bad_alloc&) {
+      document.reset();
+    }
+    postToGuiThread([receiver = std::move(receiver), document = std::move(document),
+                     fileName = std::move(fileName), generation]() mutable {
+      AppModel* model = receiver.data();
+      if (!model || model->exportGeneration() != generation) return;
+      if (model->statusMessage() == preparingExport) model->setStatusMessage(std::nullopt);
+      if (document)
+        model->setExportDocument(std::move(*document));
+      else
+        model->setAlertMessage(saveFailureMessage(fileName, ENOMEM));
+    });
   });
 }
 

@@ -1,7 +1,9 @@
 #include "export/ExportBatchWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <new>
 #include <thread>
 
 #include <QCoreApplication>
@@ -69,30 +71,39 @@ ExportBatchWriter::Outcome ExportBatchWriter::writeBatch(
     UniqueFileWriter::Staged staged;
   };
   Outcome outcome;
-  convertInOrder<Rendered>(
-      snapshots.size(), threads, std::size_t(-1),
-      [&](std::size_t i, unsigned) {
-        const ExportSnapshot& snapshot = snapshots[i];
-        Rendered rendered{renderExportFile(snapshot.result, snapshot.edits, snapshot.options,
-                                           snapshot.name.toStdString(), format),
-                          {}};
-        rendered.staged = UniqueFileWriter::stage(folderPath, rendered.wrapper);
-        return rendered;
-      },
-      [](std::size_t) { return std::size_t(0); },
-      [&](std::size_t i, Rendered rendered) {
-        const std::string fileName = format.fileName(snapshots[i].name.toStdString());
-        const UniqueFileWriter::Outcome written =
-            UniqueFileWriter::place(rendered.staged, folderPath, fileName, rendered.wrapper);
-        if (!written.written) {
-          // The name the user knows the image by, before any number was added.
-          outcome.failure = saveFailureMessage(QString::fromStdString(fileName),
-                                               QString::fromStdString(written.error));
-          return false;
-        }
-        ++outcome.written;
-        return true;
-      });
+  try {
+    convertInOrder<Rendered>(
+        snapshots.size(), threads, std::size_t(-1),
+        [&](std::size_t i, unsigned) {
+          const ExportSnapshot& snapshot = snapshots[i];
+          Rendered rendered{renderExportFile(snapshot.result, snapshot.edits, snapshot.options,
+                                             snapshot.name.toStdString(), format),
+                            {}};
+          rendered.staged = UniqueFileWriter::stage(folderPath, rendered.wrapper);
+          return rendered;
+        },
+        [](std::size_t) { return std::size_t(0); },
+        [&](std::size_t i, Rendered rendered) {
+          const std::string fileName = format.fileName(snapshots[i].name.toStdString());
+          const UniqueFileWriter::Outcome written =
+              UniqueFileWriter::place(rendered.staged, folderPath, fileName, rendered.wrapper);
+          if (!written.written) {
+            // The name the user knows the image by, before any number was added.
+            outcome.failure = saveFailureMessage(QString::fromStdString(fileName),
+                                                 QString::fromStdString(written.error));
+            return false;
+          }
+          ++outcome.written;
+          return true;
+        });
+  } catch (const std::bad_alloc&) {
+    // A render that did not fit in memory comes out in its file's turn, after
+    // every file before it was placed: the batch stops there, as at a write
+    // that failed. An exception leaving the writer's thread would end the
+    // whole program.
+    const std::string fileName = format.fileName(snapshots[outcome.written].name.toStdString());
+    outcome.failure = saveFailureMessage(QString::fromStdString(fileName), ENOMEM);
+  }
   return outcome;
 }
 

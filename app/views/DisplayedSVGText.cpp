@@ -1,5 +1,8 @@
 #include "views/DisplayedSVGText.h"
 
+#include <new>
+#include <optional>
+
 #include <QPointer>
 
 #include "export/ExportRendering.h"
@@ -106,9 +109,17 @@ void DisplayedSVGText::render(const SVGKey& key) {
   runInBackground(
       [guard = QPointer<DisplayedSVGText>(this), task = task_, key, result = *item_->result(),
        edits = item_->layerEdits()]() mutable {
-        const Artwork artwork = framedArtwork(result, edits, key.options.frame);
-        const std::string svg = SVGWriter::svg(artwork, key.options);
-        Rendered rendered{key, QString::fromStdString(svg), std::int64_t(svg.size())};
+        std::optional<Rendered> made;
+        // An exception leaving a pool thread would end the whole program; a
+        // text that does not fit in memory stays absent, as while it renders.
+        try {
+          const Artwork artwork = framedArtwork(result, edits, key.options.frame);
+          const std::string svg = SVGWriter::svg(artwork, key.options);
+          made = Rendered{key, QString::fromStdString(svg), std::int64_t(svg.size())};
+        } catch (const std::bad_alloc&) {
+          return;
+        }
+        Rendered rendered = std::move(*made);
         postToGuiThread([guard, task, rendered = std::move(rendered)]() mutable {
           if (guard) guard->store(task, std::move(rendered));
         });

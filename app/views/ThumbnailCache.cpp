@@ -1,5 +1,7 @@
 #include "views/ThumbnailCache.h"
 
+#include <new>
+
 #include <QPointer>
 
 #include "model/GuiThread.h"
@@ -17,7 +19,14 @@ QImage ThumbnailCache::request(const Key& key, const std::function<Render()>& pr
     slot.pending = key;
     QPointer<ThumbnailCache> self(this);
     runInBackground([self, key, render = prepare()] {
-      QImage picture = render();
+      QImage picture;
+      // An exception leaving a pool thread would end the whole program; a
+      // thumbnail that does not fit in memory is left out.
+      try {
+        picture = render();
+      } catch (const std::bad_alloc&) {
+        picture = QImage();
+      }
       postToGuiThread([self, key, picture = std::move(picture)] {
         if (self) self->finish(key, picture);
       });

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "ModelFixture.h"
+#include "RenderWithoutMemory.h"
 #include "export/ExportRendering.h"
 #include "sketchloom/SVGWriter.h"
 #include "views/DisplayedSVGText.h"
@@ -127,6 +128,26 @@ TEST_F(DisplayedSVGTextTest, RendersTheExportTextOnceTheInputsRest) {
   // The fake engine's two layers of one contour with two segments each.
   EXPECT_EQ(*svg.svgDetail(), QStringLiteral("2 colors \u00B7 2 shapes \u00B7 4 nodes \u00B7 ") +
                                   byteSizeText(std::int64_t(expected.size())));
+}
+
+// A text whose rendering does not fit in memory stays absent, as while it
+// renders, and the work ends without taking the program with it.
+TEST_F(DisplayedSVGTextTest, ATextThatDoesNotFitInMemoryStaysAbsent) {
+  if (!addressSpaceLimitsWork) GTEST_SKIP() << "address-space limits need no sanitizer";
+  const FreshChildMalloc freshChild;
+  const std::size_t before = addressSpaceInUse();
+  item->setResult(manySquares());
+  // Room for the copy the GUI thread hands the work, not for rendering it.
+  const std::size_t room = (addressSpaceInUse() - before) * 3 / 2;
+  EXPECT_EXIT(
+      {
+        DisplayedSVGText svg(model, item);
+        leaveLittleMemory(room);
+        advance(120);
+        finishBackgroundWork();
+        ::_exit(svg.renderingsStarted() == 1 && !svg.currentSVG() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DisplayedSVGTextTest, AnImageWithoutAResultRendersNothing) {

@@ -1,0 +1,86 @@
+#pragma once
+
+// Background renders that run out of memory, in a death test's child: a
+// result whose rendering takes tens of megabytes, and a child whose address
+// space may grow by only so much more.
+
+#include <unistd.h>
+
+#include <cstddef>
+
+#include <QByteArray>
+
+#include "AddressSpaceLimit.h"
+#include "model/GuiThread.h"
+#include "sketchloom/Geometry.h"
+
+namespace sketchloom::testing {
+
+// 60,000 little squares. Built in place, so no copy of it is freed into the
+// heap on the way.
+inline TraceResult manySquares() {
+  TraceResult result{1500, 1000, {}};
+  TracedLayer& layer = result.layers.emplace_back();
+  layer.id = "#c81e1e";
+  layer.color = RGB{200, 30, 30};
+  layer.contours.reserve(60000);
+  for (int i = 0; i < 60000; ++i) {
+    const double x = i % 300 * 5, y = i / 300 * 5;
+    layer.contours.push_back(
+        Contour{Vec{x, y},
+                {Segment::line(Vec{x + 3, y}), Segment::line(Vec{x + 3, y + 3}),
+                 Segment::line(Vec{x, y + 3}), Segment::line(Vec{x, y})}});
+  }
+  return result;
+}
+
+// While it lives, death tests run in a fresh process (not a fork of this
+// one, whose heap and threads would blur what the child can allocate) with
+// one malloc arena, which grows only as the address space grows (a thread's
+// own arena would draw on the 64 MB it reserved at creation), and every block
+// of 64 KB or more mapped afresh: what the child can still allocate is what
+// its address-space limit leaves.
+class FreshChildMalloc {
+ public:
+  FreshChildMalloc()
+      : arenas_("MALLOC_ARENA_MAX", "1"), mapped_("MALLOC_MMAP_THRESHOLD_", "65536") {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+
+ private:
+  class Variable {
+   public:
+    Variable(const char* name, const QByteArray& value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), saved_(qgetenv(name)) {
+      qputenv(name, value);
+    }
+    ~Variable() {
+      if (had_)
+        qputenv(name_, saved_);
+      else
+        qunsetenv(name_);
+    }
+
+   private:
+    const char* name_;
+    bool had_;
+    QByteArray saved_;
+  };
+  Variable arenas_, mapped_;
+};
+
+// From here on the background pool's threads run and the address space may
+// grow by `headroom` bytes. Only for a death test's child.
+inline void leaveLittleMemory(std::size_t headroom) {
+  startPoolThreads(backgroundPool());
+  if (!limitAddressSpace(headroom)) ::_exit(2);
+}
+
+// Waits for the background pool, then lets the GUI thread take what the work
+// posted: nothing runs beside the work while its memory runs out.
+inline void finishBackgroundWork() {
+  backgroundPool().waitForDone();
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace sketchloom::testing
