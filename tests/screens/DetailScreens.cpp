@@ -1,6 +1,8 @@
 // The detail view in the main window: each comparison, outlines, the code
-// popover, a narrow window with icon-only actions, an image whose trace
-// failed, and an image whose first trace is running.
+// popover (also over the list at the smallest window), a narrow window with
+// icon-only actions, the bottom bar of each comparison at the smallest
+// window, an image whose trace failed, and an image whose first trace is
+// running.
 #include <memory>
 
 #include "FakeTraceEngine.h"
@@ -60,6 +62,44 @@ ScreenRegistrar narrow("detail-narrow", [](ScreenContext& s) {
   s.model.setCompareMode(CompareMode::overlay);
   s.model.setStatusMessage(QStringLiteral("Exported logo.svg to the Desktop folder"));
   s.resizeWindow(QSize(900, 600));
+});
+
+// The window as small as it goes: the bar of each comparison with a status
+// message, every control whole.
+void smallestWithStatus(ScreenContext& s, CompareMode mode) {
+  s.model.setCompareMode(mode);
+  showTraced(s);
+  s.model.setStatusMessage(QStringLiteral("Exported badge-curves.svg to the Desktop folder"));
+  // A window is never made smaller than its minimum size.
+  s.resizeWindow(QSize(1, 1));
+}
+
+ScreenRegistrar smallestSideBySide("detail-smallest-side-by-side", [](ScreenContext& s) {
+  smallestWithStatus(s, CompareMode::sideBySide);
+});
+
+ScreenRegistrar smallestOverlay("detail-smallest-overlay", [](ScreenContext& s) {
+  smallestWithStatus(s, CompareMode::overlay);
+});
+
+ScreenRegistrar smallestDifference("detail-smallest-difference", [](ScreenContext& s) {
+  smallestWithStatus(s, CompareMode::difference);
+});
+
+// The code open in the smallest window, where it lies over the list and the
+// selected row, so its edge shows against both.
+ScreenRegistrar codeOverList("detail-code-over-list", [](ScreenContext& s) {
+  s.addImages({s.example("icon-cloud-128.png"), s.example("badge-curves-256.png"),
+               s.example("logo-opaque-320x160.png"), s.example("pixelart-mushroom-32.png")});
+  s.waitForTraces();
+  s.model.setSelection({s.item(1)->id()});
+  s.resizeWindow(QSize(1, 1));
+  ScreenContext::waitFor(
+      [&] { return detail(s) && detail(s)->displayedSVG().currentSVG() != nullptr; },
+      QStringLiteral("the detail view with the SVG text"));
+  s.model.setShowingCode(true);
+  ScreenContext::waitFor([&] { return detail(s) && detail(s)->codePopover(); },
+                         QStringLiteral("the code popover"));
 });
 
 // The engine runs out of memory, as it does on an image too large for the

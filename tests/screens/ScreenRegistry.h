@@ -19,7 +19,8 @@
 // up and returns when the state is ready; it may open a menu, a popup or a
 // dialog and leave it open. The program then waits for the window to settle,
 // grabs the screen around every visible window and saves NAME.png, and closes
-// whatever the state left open.
+// whatever the state left open. A dialog that waits for its answer in an event
+// loop of its own is opened through `whileModal`.
 //
 // A state takes its images from files the project holds (examples/ and
 // tests/screens/images/), so every clone shows the same pictures. It never
@@ -98,6 +99,14 @@ struct ScreenContext {
   static void settle(int milliseconds = 200);
   // Resizes the main window (it opens at 1100 × 680).
   void resizeWindow(const QSize& size) const;
+
+  // For a dialog that runs an event loop of its own and returns only once
+  // answered (a modal prompt): `open` is called once the state is set up, and
+  // the picture is taken while the dialog it opens waits for its answer; the
+  // dialog is then cancelled. A state calls this last.
+  void whileModal(std::function<void()> open);
+  // What `whileModal` was given, for the program to call.
+  std::function<void()> openModal;
 };
 
 using ScreenSetup = std::function<void(ScreenContext&)>;

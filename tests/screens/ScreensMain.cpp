@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include "ScreenRegistry.h"
@@ -114,6 +116,8 @@ void ScreenContext::resizeWindow(const QSize& size) const {
   settle(100);
 }
 
+void ScreenContext::whileModal(std::function<void()> open) { openModal = std::move(open); }
+
 namespace {
 
 // The part of the screen covered by every visible window: the main window and
@@ -175,6 +179,41 @@ void closeEverything() {
   QCoreApplication::processEvents();
 }
 
+// Grabs the screen around every visible window and saves it at `path`.
+void grab(const QWidget& mainWindow, const QString& path) {
+  const QRect area = visibleArea();
+  ScreenContext::require(!area.isEmpty(), QStringLiteral("no window on the screen"));
+  QScreen* display = QGuiApplication::primaryScreen();
+  ScreenContext::require(display != nullptr, QStringLiteral("no screen"));
+  QPixmap picture = display->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+  ScreenContext::require(!picture.isNull(), QStringLiteral("the screen could not be grabbed"));
+  dressAsDesktop(picture, area, &mainWindow);
+  ScreenContext::require(picture.save(path), QStringLiteral("could not save %1").arg(path));
+}
+
+// Opens the state's modal dialog and takes the picture from inside the
+// dialog's own event loop, then cancels the dialog so `open` returns.
+void grabWhileModal(const ScreenContext& context, const QString& path) {
+  std::optional<StateFailure> failure;
+  bool taken = false;
+  QTimer::singleShot(0, [&] {
+    try {
+      ScreenContext::waitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                             QStringLiteral("the modal dialog to open"));
+      ScreenContext::settle(350);
+      grab(context.window, path);
+    } catch (const StateFailure& stop) {
+      failure = stop;
+    }
+    if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    taken = true;
+  });
+  context.openModal();
+  // `open` may have opened nothing that waits: the timer still has to run.
+  ScreenContext::waitFor([&] { return taken; }, QStringLiteral("the picture of the dialog"), 60000);
+  if (failure) throw *failure;
+}
+
 // Sets the state up on a fresh application and saves its picture at `path`;
 // throws StateFailure when the state cannot be set up or grabbed.
 void take(const Screen& screen, const QString& path) {
@@ -187,7 +226,7 @@ void take(const Screen& screen, const QString& path) {
   app.model().setDragFolder(dragFolder);
   app.showWindow();
   app.window().move(0, 0);
-  ScreenContext context{app, app.model(), app.window()};
+  ScreenContext context{app, app.model(), app.window(), {}};
   // Whatever the state leaves open is closed before the application goes,
   // also when it ends early.
   struct Closer {
@@ -197,15 +236,12 @@ void take(const Screen& screen, const QString& path) {
                          QStringLiteral("the window to show"));
   ScreenContext::settle(150);
   screen.setup(context);
+  if (context.openModal) {
+    grabWhileModal(context, path);
+    return;
+  }
   ScreenContext::settle(350);
-  const QRect area = visibleArea();
-  ScreenContext::require(!area.isEmpty(), QStringLiteral("no window on the screen"));
-  QScreen* display = QGuiApplication::primaryScreen();
-  ScreenContext::require(display != nullptr, QStringLiteral("no screen"));
-  QPixmap picture = display->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  ScreenContext::require(!picture.isNull(), QStringLiteral("the screen could not be grabbed"));
-  dressAsDesktop(picture, area, &app.window());
-  ScreenContext::require(picture.save(path), QStringLiteral("could not save %1").arg(path));
+  grab(app.window(), path);
 }
 
 int run(const QString& outDir, const QString& only) {
@@ -267,6 +303,11 @@ int main(int argc, char** argv) {
     for (const QString& name : names) std::printf("%s\n", qPrintable(name));
     return 0;
   }
+  // The file dialogs read and write Qt's own settings in the user's
+  // configuration folder: a fresh one shows every machine the same dialogs
+  // and leaves the user's untouched.
+  QTemporaryDir configuration;
+  if (configuration.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
   QApplication application(argc, argv);
   sketchloom::ImageDecoder::setUpImageReading();
   QApplication::setOrganizationName(QStringLiteral("Sketchloom"));
