@@ -12,8 +12,9 @@ constexpr int labelSpacing = 6;  // between the icon, the title and the control
 constexpr int rowSpacing = 3;    // between the title, a control below it and the note
 
 // A title wrapped into more lines than this beside a control reads as a
-// column of words: the control goes below it instead.
-constexpr int mostLinesBeside = 3;
+// column of a word or two a line: the control goes below it instead, where
+// the title takes one line or two long ones.
+constexpr int mostLinesBeside = 2;
 
 int heightAt(const QLayoutItem& item, int width) {
   return item.hasHeightForWidth() ? item.heightForWidth(width) : item.sizeHint().height();

@@ -11,9 +11,9 @@ namespace sketchloom {
 // A labelled row whose label may wrap: on the leading side an icon, a title
 // and a note under them; on the trailing side a control (of several added,
 // the one shown). The control sits beside the title, level with it, while the
-// title keeps room there to wrap between words in a few even lines; in a
-// narrower row it moves below the title, still on the trailing side. The note
-// closes the row in either arrangement. Hidden parts take no room.
+// title keeps room there to wrap between words in at most two even lines; in
+// a narrower row it moves below the title, still on the trailing side. The
+// note closes the row in either arrangement. Hidden parts take no room.
 class LabeledContentLayout : public QLayout {
  public:
   explicit LabeledContentLayout(QWidget* parent);

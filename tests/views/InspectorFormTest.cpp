@@ -150,6 +150,7 @@ TEST_F(InspectorFormTest, TheHeaderButtonSitsBesideTheTitleWhileThereIsRoom) {
     EXPECT_GT(button->geometry().bottom(), title->y());
     EXPECT_GT(button->x(), title->geometry().right());
     expectWhole();
+    const int wide = header->width();
 
     // Too narrow for that: the button goes below the title, still on the
     // trailing side.
@@ -158,6 +159,18 @@ TEST_F(InspectorFormTest, TheHeaderButtonSitsBesideTheTitleWhileThereIsRoom) {
     EXPECT_GT(button->y(), title->geometry().bottom());
     EXPECT_EQ(button->geometry().right(), header->rect().right());
     expectWhole();
+
+    // In between, the title beside the button wraps into two lines at most:
+    // rather than a column of a word or two a line, the button goes below.
+    const auto linesOfTitle = [&] {
+      return qRound(double(title->height()) / title->fontMetrics().lineSpacing());
+    };
+    for (int width = narrow; width <= wide; width += 2) {
+      header->resize(width, header->heightForWidth(width));
+      if (button->y() < title->geometry().bottom())
+        EXPECT_LE(linesOfTitle(), 2) << "beside the button at a width of " << width;
+      expectWhole();
+    }
 
     view.resize(320, 1200);
     QCoreApplication::processEvents();
