@@ -138,18 +138,22 @@ void SidebarRow::paint(QPainter* painter, const QStyleOptionViewItem& styleOptio
   auto badge = [&](const QRect& rect, const QString& symbol, const QColor& color) {
     if (!rect.isEmpty()) painter->drawPixmap(rect, symbolPixmap(symbol, badgeSide, color, ratio));
   };
-  badge(parts.failureBadge, attentionSymbol, failureColor(palette));
-  // The design's orange, shaded just enough to stand out from the row under
-  // it (white in the light appearance, the selection's colour when selected).
+  // The failure's red and the design's orange, each shaded just enough to
+  // stand out from the row under it (white in the light appearance, the
+  // selection's colour when selected, where the plain red all but vanishes).
   const QColor rowBackground = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+  badge(parts.failureBadge, attentionSymbol,
+        readableShade(failureColor(palette), rowBackground, symbolContrast));
   badge(parts.attentionBadge, attentionSymbol,
         readableShade(previewAttentionColor(palette), rowBackground, symbolContrast));
   badge(parts.customBadge, customSymbol, secondary);
 
+  // A failure is read in red; on the selection, where red cannot be read and
+  // the faded secondary text is hard to, in the selection's text colour.
   const auto state = ImageListModel::RowState(index.data(ImageListModel::RowStateRole).toInt());
+  const bool failed = state == ImageListModel::RowState::failed;
   painter->setFont(subtitleFont(option));
-  painter->setPen(state == ImageListModel::RowState::failed && !selected ? failureColor(palette)
-                                                                         : secondary);
+  painter->setPen(failed ? (selected ? text : failureColor(palette)) : secondary);
   const QString subtitle = index.data(ImageListModel::SubtitleRole).toString();
   painter->drawText(parts.subtitle, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(subtitleFont(option))

@@ -1,9 +1,13 @@
 // The orange that asks for attention, as the design names it, readable where
 // it is drawn: on the accuracy badge's pale capsule and as the badge of a list
-// row, in either appearance; and the badge's and the pane subtitle's figures
-// in monospaced digits, whatever the font's own digits are.
+// row, in either appearance; a failed row's red badge and reason readable on
+// the selection too; and the badge's and the pane subtitle's figures in
+// monospaced digits, whatever the font's own digits are.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <QFontDatabase>
 #include <QTest>
@@ -80,24 +84,50 @@ class AttentionRowTest : public ImageListFixture {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
   }
 
-  // The row's badge and its background, as painted.
-  std::pair<QColor, QColor> badgeAndBackground(const AppModel::ItemPointer& item) {
+  QStyleOptionViewItem rowOption(const AppModel::ItemPointer& item) {
     ImageListView& list = sidebar.list();
-    const QModelIndex index = sidebar.listModel().index(sidebar.listModel().row(item->id()));
     QStyleOptionViewItem option;
     option.initFrom(list.viewport());
-    option.rect = list.visualRect(index);
+    option.rect = list.visualRect(index(item));
     option.font = list.font();
     option.widget = &list;
-    const auto& row = *static_cast<SidebarRow*>(list.itemDelegate());
-    const QRect badge = row.layout(option, index).attentionBadge;
-    EXPECT_FALSE(badge.isEmpty());
-    const QImage picture = list.viewport()->grab().toImage();
+    return option;
+  }
+
+  QModelIndex index(const AppModel::ItemPointer& item) {
+    return sidebar.listModel().index(sidebar.listModel().row(item->id()));
+  }
+
+  SidebarRow::Layout rowParts(const AppModel::ItemPointer& item) {
+    const auto& row = *static_cast<SidebarRow*>(sidebar.list().itemDelegate());
+    return row.layout(rowOption(item), index(item));
+  }
+
+  // The row's badge in `badge` and the row's background, as painted.
+  std::pair<QColor, QColor> badgeAndBackground(
+      const AppModel::ItemPointer& item,
+      QRect SidebarRow::Layout::*badge = &SidebarRow::Layout::attentionBadge) {
+    const QRect symbol = rowParts(item).*badge;
+    EXPECT_FALSE(symbol.isEmpty());
+    const QRect row = rowOption(item).rect;
+    const QImage picture = sidebar.list().viewport()->grab().toImage();
     // In the triangle's body, beside its exclamation mark; and the far end of
     // the row, where nothing is drawn.
-    const QColor mark = picture.pixelColor(badge.left() + badge.width() / 3, badge.bottom() - 2);
-    const QColor behind = picture.pixelColor(option.rect.right() - 3, option.rect.center().y());
+    const QColor mark = picture.pixelColor(symbol.left() + symbol.width() / 3, symbol.bottom() - 2);
+    const QColor behind = picture.pixelColor(row.right() - 3, row.center().y());
     return {mark, behind};
+  }
+
+  // How far the text painted in `area` of the row stands out from `behind`:
+  // the contrast of its most distinct pixel, the core of a stroke.
+  double textContrast(const QRect& area, const QColor& behind) {
+    const QImage picture = sidebar.list().viewport()->grab().toImage();
+    double most = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        if (picture.rect().contains(x, y))
+          most = std::max(most, contrastRatio(picture.pixelColor(x, y), behind));
+    return most;
   }
 
   SidebarView sidebar;
@@ -119,6 +149,46 @@ TEST_F(AttentionRowTest, TheRowBadgeStandsOutSelectedOrNot) {
         << mark.name().toStdString() << " on " << behind.name().toStdString();
     // Still the attention colour's hue.
     EXPECT_NEAR(mark.hslHueF(), previewAttentionColor(sidebar.palette()).hslHueF(), 0.03);
+  }
+}
+
+// Red and orange hues lie either side of the hue circle's start.
+double hueDistance(const QColor& a, const QColor& b) {
+  const double apart = std::abs(a.hslHueF() - b.hslHueF());
+  return std::min(apart, 1 - apart);
+}
+
+TEST_F(AttentionRowTest, AFailedRowReadsSelectedOrNot) {
+  const auto failed = openImage(QStringLiteral("failed"), false);
+  failed->setFailureReason(QStringLiteral("Not enough memory to trace this image."));
+  const auto other = openImage(QStringLiteral("other"));
+  for (const bool dark : {false, true}) {
+    sidebar.setPalette(dark ? darkPalette() : lightPalette());
+    select({other});
+    QColor red;
+    for (const bool selected : {false, true}) {
+      SCOPED_TRACE(std::string(dark ? "dark, " : "light, ") +
+                   (selected ? "selected" : "not selected"));
+      if (selected) select({failed});
+      QCoreApplication::processEvents();
+      const auto [mark, behind] = badgeAndBackground(failed, &SidebarRow::Layout::failureBadge);
+      EXPECT_GE(contrastRatio(mark, behind), 3.0)
+          << mark.name().toStdString() << " on " << behind.name().toStdString();
+      // The failure's red where it is readable as it stands, and its hue on
+      // the selection.
+      if (!selected) {
+        red = mark;
+        EXPECT_LT(hueDistance(red, Qt::red), 0.03) << red.name().toStdString();
+      }
+      EXPECT_LT(hueDistance(mark, red), 0.03)
+          << mark.name().toStdString() << " and " << red.name().toStdString();
+
+      // On the selection the reason reads as well as the name beside it.
+      if (selected) {
+        const SidebarRow::Layout parts = rowParts(failed);
+        EXPECT_GE(textContrast(parts.subtitle, behind), 0.8 * textContrast(parts.name, behind));
+      }
+    }
   }
 }
 
