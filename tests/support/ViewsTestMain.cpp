@@ -2,6 +2,8 @@
 // timers, the clipboard and QSettings behave as in the application.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include "model/AppModel.h"
@@ -11,6 +13,12 @@
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's file dialogs remember their folders and places in the user's
+  // configuration folder: the tests open real ones, and must neither leave
+  // their temporary folders in the user's dialogs nor read what the user's
+  // dialogs left.
+  QTemporaryDir configuration;
+  if (configuration.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
   QApplication app(argc, argv);
   sketchloom::ImageDecoder::setUpImageReading();
   ::testing::InitGoogleTest(&argc, argv);
