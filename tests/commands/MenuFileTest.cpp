@@ -25,11 +25,19 @@ TEST_F(MenuFileTest, RecentImagesAreToldApartByTheirFolderOnlyWhenNamesRepeat) {
   EXPECT_TRUE(titles({"File", "Open Recent"}).isEmpty());
 }
 
+// Dropping the entry frees the list it was chosen from; the alert still names
+// it, and the entries around it stay.
 TEST_F(MenuFileTest, AGoneRecentImageIsReportedAndDropped) {
-  model.recentImages().setEntries({entry("/nowhere/gone.png")});
+  model.recentImages().setEntries(
+      {entry("/nowhere/first.png"), entry("/nowhere/gone.png"), entry("/nowhere/last.png")});
   trigger({"File", "Open Recent", "gone.png"});
-  ASSERT_TRUE(model.alertMessage());
-  EXPECT_TRUE(model.alertMessage()->contains(QStringLiteral("gone.png")));
+  EXPECT_EQ(model.alertMessage(),
+            QString("\u201cgone.png\u201d can't be found. It may have been moved or deleted."));
+  EXPECT_EQ(titles({"File", "Open Recent"}),
+            (QStringList{"first.png", "last.png", "-", "Clear Menu"}));
+
+  trigger({"File", "Open Recent", "first.png"});
+  trigger({"File", "Open Recent", "last.png"});
   EXPECT_FALSE(action({"File", "Open Recent"})->isEnabled());
 }
 
