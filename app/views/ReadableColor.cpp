@@ -32,10 +32,12 @@ QColor composited(const QColor& color, const QColor& background) {
                           float(mix(color.blueF(), background.blueF())));
 }
 
-QColor readableShade(const QColor& color, const QColor& background, double ratio) {
-  if (contrastRatio(color, background) >= ratio) return color;
-  // Away from the background: darker on a light one, lighter on a dark one.
-  const bool darker = luminance(background) > luminance(color);
+namespace {
+
+// `color` made lighter or darker, a step at a time, until it stands out from
+// `background` by `ratio` or can go no further.
+QColor shadedUntilReadable(const QColor& color, const QColor& background, double ratio,
+                           bool darker) {
   float hue = 0, saturation = 0, lightness = 0, alpha = 0;
   color.getHslF(&hue, &saturation, &lightness, &alpha);
   QColor shade = color;
@@ -45,6 +47,20 @@ QColor readableShade(const QColor& color, const QColor& background, double ratio
     if (contrastRatio(shade, background) >= ratio || moved <= 0 || moved >= 1) break;
   }
   return shade;
+}
+
+}  // namespace
+
+QColor readableShade(const QColor& color, const QColor& background, double ratio) {
+  if (contrastRatio(color, background) >= ratio) return color;
+  // Away from the background: darker on a light one, lighter on a dark one.
+  return shadedUntilReadable(color, background, ratio, luminance(background) > luminance(color));
+}
+
+QColor readableShadeLike(const QColor& color, const QColor& background, const QColor& text,
+                         double ratio) {
+  if (contrastRatio(color, background) >= ratio) return color;
+  return shadedUntilReadable(color, background, ratio, luminance(text) < luminance(background));
 }
 
 }  // namespace sketchloom

@@ -20,4 +20,12 @@ QColor composited(const QColor& color, const QColor& background);
 // nearest shade of its hue that does.
 QColor readableShade(const QColor& color, const QColor& background, double ratio);
 
+// As `readableShade`, but shaded the way `text`, what is written on that
+// background, stands out from it: lighter where the text is lighter than the
+// background (a selection's white text), else darker. A mid-tone background
+// such as a selection's blue stands out both ways, and a symbol beside the
+// text reads as part of it only when it goes the text's way.
+QColor readableShadeLike(const QColor& color, const QColor& background, const QColor& text,
+                         double ratio);
+
 }  // namespace sketchloom

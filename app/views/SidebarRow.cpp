@@ -140,12 +140,13 @@ void SidebarRow::paint(QPainter* painter, const QStyleOptionViewItem& styleOptio
   };
   // The failure's red and the design's orange, each shaded just enough to
   // stand out from the row under it (white in the light appearance, the
-  // selection's colour when selected, where the plain red all but vanishes).
+  // selection's colour when selected, where the plain red all but vanishes),
+  // the way the row's text does.
   const QColor rowBackground = palette.color(selected ? QPalette::Highlight : QPalette::Base);
   badge(parts.failureBadge, attentionSymbol,
-        readableShade(failureColor(palette), rowBackground, symbolContrast));
+        readableShadeLike(failureColor(palette), rowBackground, text, symbolContrast));
   badge(parts.attentionBadge, attentionSymbol,
-        readableShade(previewAttentionColor(palette), rowBackground, symbolContrast));
+        readableShadeLike(previewAttentionColor(palette), rowBackground, text, symbolContrast));
   badge(parts.customBadge, customSymbol, secondary);
 
   // A failure is read in red; on the selection, where red cannot be read and

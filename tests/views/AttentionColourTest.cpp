@@ -182,6 +182,12 @@ TEST_F(AttentionRowTest, AFailedRowReadsSelectedOrNot) {
       }
       EXPECT_LT(hueDistance(mark, red), 0.03)
           << mark.name().toStdString() << " and " << red.name().toStdString();
+      // Set off from the row the way its text is: lighter than the selection
+      // where the selection's text is.
+      const QColor text =
+          sidebar.palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+      EXPECT_EQ(mark.lightnessF() > behind.lightnessF(), text.lightnessF() > behind.lightnessF())
+          << mark.name().toStdString() << " on " << behind.name().toStdString();
 
       // On the selection the reason reads as well as the name beside it.
       if (selected) {
