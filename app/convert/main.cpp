@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,7 +51,8 @@ constexpr const char* help =
     "Exit status: 0 done, 1 an input is missing, is not a readable image or is too\n"
     "large for the memory available (nothing is written), 2 wrong usage or an output\n"
     "folder that cannot be written into, 3 a file could not be written (nothing of\n"
-    "this run is kept).\n";
+    "this run is kept), 129, 130 or 143 interrupted by SIGHUP, SIGINT or SIGTERM\n"
+    "(nothing of this run is kept).\n";
 
 struct Arguments {
   ExportFormat format = ExportFormat::svg;
@@ -124,6 +127,57 @@ void keepFreedMemory() {
 #endif
 }
 
+// An interrupted run keeps nothing. SIGINT, SIGTERM and SIGHUP go to a thread
+// of their own, which removes what this run wrote (UniqueFileWriter::Run) and
+// ends the program with 128 plus the signal's number, as a shell reports a
+// program the signal ended. Blocked before any other thread exists, so every
+// thread inherits the mask and no write is cut off halfway by a handler. A
+// signal the caller ignores (nohup) stays ignored.
+void takeBackWhenInterrupted() {
+  sigset_t handled;
+  sigemptyset(&handled);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction current {};
+    if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    sigaddset(&handled, number);
+  }
+  if (sigisemptyset(&handled)) return;
+  ::pthread_sigmask(SIG_BLOCK, &handled, nullptr);
+  std::thread([handled] {
+    for (;;) {
+      int received = 0;
+      if (::sigwait(&handled, &received) != 0) continue;
+      // Once the run is complete the program is about to end with it, and
+      // the signal is let pass.
+      if (UniqueFileWriter::Run::interrupt()) ::_exit(128 + received);
+    }
+  }).detach();
+}
+
+// For the tests of the above only: SKETCHLOOM_CONVERT_TEST_PAUSE="K:PATH"
+// stops the write phase for good once it placed its K-th file, after creating
+// PATH, so a test can interrupt the run at that point.
+struct TestPause {
+  std::size_t afterFiles = 0;
+  QByteArray readyPath;
+};
+
+std::optional<TestPause> testPause() {
+  const QByteArray value = qgetenv("SKETCHLOOM_CONVERT_TEST_PAUSE");
+  const qsizetype colon = value.indexOf(':');
+  if (colon <= 0) return std::nullopt;
+  bool number = false;
+  const std::size_t files = value.left(colon).toULongLong(&number);
+  if (!number) return std::nullopt;
+  return TestPause{files, value.mid(colon + 1)};
+}
+
+[[noreturn]] void pauseForGood(const TestPause& pause) {
+  const int ready = ::open(pause.readyPath.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (ready >= 0) ::close(ready);
+  for (;;) ::pause();
+}
+
 // Why the output folder cannot take the files, or nothing when it can.
 std::optional<QString> unusableFolder(const QString& path) {
   const QFileInfo info(path);
@@ -151,6 +205,7 @@ std::vector<Preset> allPresets(const AppModel& model) {
 
 int main(int argc, char** argv) {
   ProcessMemory::boundMallocArenas();
+  takeBackWhenInterrupted();
   keepFreedMemory();
   qInstallMessageHandler(quietMessages);
   QCoreApplication app(argc, argv);
@@ -311,9 +366,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The files are staged at once on several threads, each under a hidden
-  // name, and moved into place one after the other in input order, so that
-  // taken names are numbered as one after the other numbers them.
+  // The files are staged at once on several threads, each without a name or
+  // under a hidden one, and given their names one after the other in input
+  // order, so that taken names are numbered as one after the other numbers
+  // them. From here on an interruption takes back what was written.
+  UniqueFileWriter::Run::begin();
+  const std::optional<TestPause> pause = testPause();
   std::vector<FileWrapper> wrappers;
   wrappers.reserve(outputs.size());
   for (ConvertedFile& output : outputs)
@@ -331,6 +389,7 @@ int main(int argc, char** argv) {
             UniqueFileWriter::place(staged, folderOf(i), outputs[i].fileName, wrappers[i]);
         if (outcome.written) {
           written.push_back(*outcome.written);
+          if (pause && written.size() == pause->afterFiles) pauseForGood(*pause);
           return true;
         }
         problem = QStringLiteral("Couldn't save %1: %2")
@@ -346,5 +405,7 @@ int main(int argc, char** argv) {
     return 3;
   }
   for (const auto& path : written) printLine(stdout, QFile::decodeName(path.c_str()));
+  std::fflush(stdout);
+  UniqueFileWriter::Run::complete();
   return 0;
 }

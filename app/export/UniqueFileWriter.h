@@ -22,18 +22,19 @@ class UniqueFileWriter {
   static std::filesystem::path uniquePath(const std::filesystem::path& folder,
                                           const std::string& fileName);
 
-  // Writes the wrapper in full under a hidden temporary name in the folder,
-  // then moves it to the first free name with a move that refuses to replace,
-  // so a name taken meanwhile by anyone is skipped, never overwritten, and no
-  // half-written file ever carries the final name.
+  // Writes the wrapper in full, without a name where the file system allows
+  // it (a file opened with O_TMPFILE), else under a hidden temporary name in
+  // the folder, then gives it the first free name with a call that refuses
+  // to replace, so a name taken meanwhile by anyone is skipped, never
+  // overwritten, and no half-written file ever carries the final name. A
+  // program killed meanwhile leaves no nameless file behind.
   static Outcome write(const std::filesystem::path& folder, const std::string& fileName,
                        const FileWrapper& wrapper);
 
   // The two halves of write, for writing many files at once: the content is
-  // staged (written in full under a hidden temporary name, the slow part,
-  // on any thread), then placed under the first free name, in the order the
-  // names are to be given. Staged content never placed is removed with its
-  // handle.
+  // staged (written in full, the slow part, on any thread), then placed under
+  // the first free name, in the order the names are to be given. Staged
+  // content never placed is removed with its handle.
   class Staged {
    public:
     Staged() = default;
@@ -45,7 +46,9 @@ class UniqueFileWriter {
 
    private:
     friend class UniqueFileWriter;
-    std::filesystem::path temporary_;  // empty when staging failed or it was placed
+    void discard();
+    int unnamed_ = -1;                 // the open file without a name, if staged so
+    std::filesystem::path temporary_;  // else its hidden name; both empty once placed or failed
     std::string error_;                // why staging failed
   };
   static Staged stage(const std::filesystem::path& folder, const FileWrapper& wrapper);
@@ -57,13 +60,31 @@ class UniqueFileWriter {
   // The candidate names in order: the name itself, then "stem 2.ext", ...
   static std::string numberedName(const std::string& fileName, int n);
 
-  // The two calls a never-replacing move is made of, as the file system
-  // answers them: 0, or -1 with errno set. Tests replace them to play a file
-  // system that refuses both (some FUSE and network mounts); a file is then
-  // created under its final name with O_EXCL and written in place.
+  // What a program that must keep a run all-or-nothing needs when it is
+  // interrupted: from begin() on, every name this process gives a file or
+  // folder here (hidden temporaries, placed outputs) is recorded until it is
+  // removed again. interrupt() removes them all and blocks every later write
+  // for the rest of the process, which the caller then ends; it answers false,
+  // removing nothing, once complete() has said the run is whole. Call it from
+  // a thread that waits for signals, never from a signal handler.
+  class Run {
+   public:
+    static void begin();
+    static void complete();
+    static bool interrupt();
+  };
+
+  // The calls that give a file its final name without replacing anything, as
+  // the file system answers them: 0 (or a descriptor), or -1 with errno set.
+  // Tests replace them to play file systems that refuse some (O_TMPFILE on
+  // FUSE and network mounts, RENAME_NOREPLACE and hard links on others);
+  // without any, a file is created under its final name with O_EXCL and
+  // written in place.
   struct MoveCalls {
     int (*renameNoReplace)(const char* from, const char* to);  // renameat2, RENAME_NOREPLACE
     int (*link)(const char* from, const char* to);
+    int (*openUnnamed)(const char* folder);      // open(O_TMPFILE), a descriptor to write to
+    int (*linkUnnamed)(int fd, const char* to);  // linkat of that descriptor's file
   };
   static MoveCalls& moveCalls();
 };

@@ -1,7 +1,9 @@
+#include <signal.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -77,6 +79,38 @@ class ConvertCommandTest : public ::testing::Test {
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
+  }
+
+  struct Interruption {
+    bool pausedInTime = false;  // it had placed the files when the signal came
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+  };
+
+  // Runs the converter until it has placed `files` files (it then waits for
+  // good), and sends it `signal`.
+  Interruption interruptAfter(const QStringList& arguments, std::size_t files, int signal) {
+    const QString ready = work_.filePath("ready");
+    QFile::remove(ready);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config_.path());
+    env.insert("HOME", config_.path());
+    env.insert("SKETCHLOOM_CONVERT_TEST_PAUSE", QString("%1:%2").arg(files).arg(ready));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work_.path());
+    process.start(SKETCHLOOM_CONVERT_PATH, arguments);
+    Interruption interruption;
+    const QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(ready) && !deadline.hasExpired() &&
+           process.state() != QProcess::NotRunning)
+      process.waitForFinished(20);
+    interruption.pausedInTime = QFileInfo::exists(ready);
+    if (process.state() != QProcess::NotRunning) ::kill(pid_t(process.processId()), signal);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    interruption.status = process.exitStatus();
+    interruption.exitCode = process.exitCode();
+    return interruption;
   }
 
   QStringList outputs() const {
@@ -366,6 +400,39 @@ TEST_F(ConvertCommandTest, AWriteFailureLeavesNothingBehind) {
       result.err.startsWith("Couldn't save " + QString(120, 'p') + QString(140, 'n') + ".svg: "))
       << result.err.toStdString();
   EXPECT_TRUE(outputs().isEmpty());
+}
+
+// An interrupted run keeps nothing: stopped during its write phase, with some
+// files in place and others staged, it leaves the folder as it found it, and
+// its exit status tells which signal ended it. Killed outright it can take
+// nothing back, but what it staged had no name, so nothing hidden is left.
+TEST_F(ConvertCommandTest, AnInterruptedRunKeepsNothing) {
+  QFile existing(QDir(output_).filePath("logo.svg"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("mine");
+  existing.close();
+  QStringList arguments{"--output-dir", output_};
+  for (int i = 0; i < 12; ++i) arguments << image(QString("in%1/logo.png").arg(i));
+  const QStringList before = outputs();
+
+  const struct Case {
+    int signal;
+    int exitCode;
+  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
+  for (const Case& c : cases) {
+    const Interruption run = interruptAfter(arguments, 3, c.signal);
+    EXPECT_TRUE(run.pausedInTime) << c.signal;
+    EXPECT_EQ(run.status, QProcess::NormalExit) << c.signal;
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.signal;
+    EXPECT_EQ(outputs(), before) << c.signal;
+  }
+  EXPECT_EQ(read("logo.svg"), "mine");
+
+  const Interruption killed = interruptAfter(arguments, 3, SIGKILL);
+  EXPECT_TRUE(killed.pausedInTime);
+  EXPECT_EQ(killed.status, QProcess::CrashExit);
+  EXPECT_EQ(outputs(), (QStringList{"logo 2.svg", "logo 3.svg", "logo 4.svg", "logo.svg"}));
+  EXPECT_TRUE(read("logo 4.svg").contains("<path"));
 }
 
 TEST_F(ConvertCommandTest, UsageErrors) {

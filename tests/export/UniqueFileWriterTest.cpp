@@ -100,23 +100,47 @@ namespace {
 
 int refusedRename = 0;
 int refusedLink = 0;
+int refusedUnnamed = 0;
+int refusedUnnamedLink = 0;
 
-// Plays, while it lives, a file system that offers neither a move refusing
-// to replace nor hard links, answering each with the given errno.
+// Plays, while it lives, a file system that refuses some of the calls that
+// name a file without replacing anything, each with the given errno (0: the
+// call works).
 class RefusedMoves {
  public:
-  RefusedMoves(int renameError, int linkError) : saved_(UniqueFileWriter::moveCalls()) {
-    refusedRename = renameError;
-    refusedLink = linkError;
-    UniqueFileWriter::moveCalls() = {[](const char*, const char*) {
-                                       errno = refusedRename;
-                                       return -1;
-                                     },
-                                     [](const char*, const char*) {
-                                       errno = refusedLink;
-                                       return -1;
-                                     }};
+  struct Refusals {
+    int rename = 0, link = 0, unnamed = 0, unnamedLink = 0;
+  };
+  explicit RefusedMoves(Refusals refusals) : saved_(UniqueFileWriter::moveCalls()) {
+    refusedRename = refusals.rename;
+    refusedLink = refusals.link;
+    refusedUnnamed = refusals.unnamed;
+    refusedUnnamedLink = refusals.unnamedLink;
+    UniqueFileWriter::MoveCalls& calls = UniqueFileWriter::moveCalls();
+    if (refusedRename)
+      calls.renameNoReplace = [](const char*, const char*) {
+        errno = refusedRename;
+        return -1;
+      };
+    if (refusedLink)
+      calls.link = [](const char*, const char*) {
+        errno = refusedLink;
+        return -1;
+      };
+    if (refusedUnnamed)
+      calls.openUnnamed = [](const char*) {
+        errno = refusedUnnamed;
+        return -1;
+      };
+    if (refusedUnnamedLink)
+      calls.linkUnnamed = [](int, const char*) {
+        errno = refusedUnnamedLink;
+        return -1;
+      };
   }
+  // Neither moves that refuse to replace nor files without a name.
+  RefusedMoves(int renameError, int linkError)
+      : RefusedMoves(Refusals{renameError, linkError, EOPNOTSUPP, 0}) {}
   ~RefusedMoves() { UniqueFileWriter::moveCalls() = saved_; }
 
  private:
@@ -126,16 +150,21 @@ class RefusedMoves {
 }  // namespace
 
 TEST(UniqueFileWriterTest, WithoutSafeMovesFilesAreCreatedInPlaceWithoutReplacing) {
-  const struct Case {
-    int renameError, linkError;
-  } cases[] = {{EINVAL, EPERM}, {ENOSYS, EOPNOTSUPP}, {EINVAL, ENOSYS}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.renameError) + " " + std::to_string(c.linkError));
+  const RefusedMoves::Refusals cases[] = {
+      {EINVAL, EPERM, EOPNOTSUPP, 0},
+      {ENOSYS, EOPNOTSUPP, EISDIR, 0},
+      {EINVAL, ENOSYS, EINVAL, 0},
+      // Files without a name that cannot be named: no /proc, no privilege.
+      {EINVAL, EPERM, 0, ENOENT},
+  };
+  for (const RefusedMoves::Refusals& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rename) + " " + std::to_string(c.link) + " " +
+                 std::to_string(c.unnamed) + " " + std::to_string(c.unnamedLink));
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
     put(folder / "logo.svg", "old");
     put(folder / "logo 2.svg", "older");
-    const RefusedMoves refused(c.renameError, c.linkError);
+    const RefusedMoves refused(c);
 
     const auto outcome = UniqueFileWriter::write(folder, "logo.svg", file("new"));
     ASSERT_TRUE(outcome.written) << outcome.error;
@@ -165,31 +194,94 @@ TEST(UniqueFileWriterTest, WithoutSafeMovesAFailedWriteLeavesNothing) {
 // Staged in any order (on several threads, say), files take their numbers in
 // the order they are placed; a staged file never placed leaves nothing behind,
 // and a staging that failed is reported when its turn to be placed comes.
+// Staged files have no name where the file system allows it, so a program
+// killed meanwhile leaves none; elsewhere they have hidden ones.
 TEST(UniqueFileWriterTest, StagedFilesAreNumberedInTheOrderTheyArePlaced) {
+  const struct Case {
+    const char* fileSystem;
+    RefusedMoves::Refusals refusals;
+    std::size_t namesWhileStaged;
+  } cases[] = {
+      {"with files without a name", {}, 1},
+      {"without", {0, 0, EOPNOTSUPP, 0}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileSystem);
+    const RefusedMoves fileSystem(c.refusals);
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    put(folder / "logo.svg", "old");
+    const FileWrapper first = file("first"), second = file("second"), dropped = file("dropped");
+    {
+      UniqueFileWriter::Staged droppedStage = UniqueFileWriter::stage(folder, dropped);
+      UniqueFileWriter::Staged secondStage = UniqueFileWriter::stage(folder, second);
+      UniqueFileWriter::Staged firstStage = UniqueFileWriter::stage(folder, first);
+      EXPECT_EQ(names(folder).size(), c.namesWhileStaged);
+
+      const auto placedFirst = UniqueFileWriter::place(firstStage, folder, "logo.svg", first);
+      const auto placedSecond = UniqueFileWriter::place(secondStage, folder, "logo.svg", second);
+      ASSERT_TRUE(placedFirst.written) << placedFirst.error;
+      ASSERT_TRUE(placedSecond.written) << placedSecond.error;
+      EXPECT_EQ(*placedFirst.written, folder / "logo 2.svg");
+      EXPECT_EQ(*placedSecond.written, folder / "logo 3.svg");
+    }
+    EXPECT_EQ(names(folder), (std::vector<std::string>{"logo 2.svg", "logo 3.svg", "logo.svg"}));
+    EXPECT_EQ(contents(folder / "logo.svg"), "old");
+    EXPECT_EQ(contents(folder / "logo 2.svg"), "first");
+    EXPECT_EQ(contents(folder / "logo 3.svg"), "second");
+
+    UniqueFileWriter::Staged missing = UniqueFileWriter::stage(folder / "gone", first);
+    const auto failed = UniqueFileWriter::place(missing, folder / "gone", "logo.svg", first);
+    EXPECT_FALSE(failed.written);
+    EXPECT_FALSE(failed.error.empty());
+  }
+}
+
+namespace {
+
+// In a forked child: a run places two files and an image set, stages two
+// more (one without a name, one under a hidden name) and is interrupted.
+// Exits 0 when the interruption took it back.
+[[noreturn]] void interruptedRun(const fs::path& folder) {
+  UniqueFileWriter::Run::begin();
+  if (!UniqueFileWriter::write(folder, "logo.svg", file("new")).written) ::_exit(2);
+  if (!UniqueFileWriter::write(folder, "b.svg", file("b")).written) ::_exit(2);
+  if (!UniqueFileWriter::write(folder, "Logo.imageset",
+                               FileWrapper::directory("Logo.imageset", {file("x")}))
+           .written)
+    ::_exit(2);
+  UniqueFileWriter::Staged unnamed = UniqueFileWriter::stage(folder, file("staged"));
+  UniqueFileWriter::Staged hidden;
+  {
+    const RefusedMoves noUnnamedFiles(RefusedMoves::Refusals{0, 0, EOPNOTSUPP, 0});
+    hidden = UniqueFileWriter::stage(folder, file("staged"));
+  }
+  ::_exit(UniqueFileWriter::Run::interrupt() ? 0 : 3);
+}
+
+// In a forked child: a run that completed is not taken back.
+[[noreturn]] void completedRun(const fs::path& folder) {
+  UniqueFileWriter::Run::begin();
+  if (!UniqueFileWriter::write(folder, "kept.svg", file("kept")).written) ::_exit(2);
+  UniqueFileWriter::Run::complete();
+  ::_exit(UniqueFileWriter::Run::interrupt() ? 3 : 0);
+}
+
+}  // namespace
+
+// An interrupted run is taken back whole: what it placed and what it staged
+// goes, what was there before stays. Names made before the run began and
+// after it completed are never its own.
+TEST(UniqueFileWriterTest, AnInterruptedRunIsTakenBackWhole) {
   QTemporaryDir dir;
   const fs::path folder = dir.path().toStdString();
   put(folder / "logo.svg", "old");
-  const FileWrapper first = file("first"), second = file("second"), dropped = file("dropped");
-  {
-    UniqueFileWriter::Staged droppedStage = UniqueFileWriter::stage(folder, dropped);
-    UniqueFileWriter::Staged secondStage = UniqueFileWriter::stage(folder, second);
-    UniqueFileWriter::Staged firstStage = UniqueFileWriter::stage(folder, first);
-    EXPECT_EQ(names(folder).size(), 4u) << "three staged files under hidden names";
+  ASSERT_TRUE(UniqueFileWriter::write(folder, "before.svg", file("before")).written);
 
-    const auto placedFirst = UniqueFileWriter::place(firstStage, folder, "logo.svg", first);
-    const auto placedSecond = UniqueFileWriter::place(secondStage, folder, "logo.svg", second);
-    ASSERT_TRUE(placedFirst.written) << placedFirst.error;
-    ASSERT_TRUE(placedSecond.written) << placedSecond.error;
-    EXPECT_EQ(*placedFirst.written, folder / "logo 2.svg");
-    EXPECT_EQ(*placedSecond.written, folder / "logo 3.svg");
-  }
-  EXPECT_EQ(names(folder), (std::vector<std::string>{"logo 2.svg", "logo 3.svg", "logo.svg"}));
+  EXPECT_EXIT(interruptedRun(folder), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(names(folder), (std::vector<std::string>{"before.svg", "logo.svg"}));
   EXPECT_EQ(contents(folder / "logo.svg"), "old");
-  EXPECT_EQ(contents(folder / "logo 2.svg"), "first");
-  EXPECT_EQ(contents(folder / "logo 3.svg"), "second");
 
-  UniqueFileWriter::Staged missing = UniqueFileWriter::stage(folder / "gone", first);
-  const auto failed = UniqueFileWriter::place(missing, folder / "gone", "logo.svg", first);
-  EXPECT_FALSE(failed.written);
-  EXPECT_FALSE(failed.error.empty());
+  EXPECT_EXIT(completedRun(folder), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(names(folder), (std::vector<std::string>{"before.svg", "kept.svg", "logo.svg"}));
 }
