@@ -6,10 +6,12 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,9 +19,7 @@
 #include <vector>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSettings>
 
 #include "export/ConvertImages.h"
@@ -54,14 +54,32 @@ constexpr const char* help =
     "this run is kept), 129, 130 or 143 interrupted by SIGHUP, SIGINT or SIGTERM\n"
     "(nothing of this run is kept).\n";
 
+// Paths are kept as the system gave them: a file name is bytes, which need
+// not be valid UTF-8 (a name written under another encoding), and no QString
+// would name such a file again.
+using Path = std::filesystem::path;
+
 struct Arguments {
   ExportFormat format = ExportFormat::svg;
   std::optional<QString> preset;
-  std::optional<QString> outputDir;
+  std::optional<Path> outputDir;
   bool nextToOriginals = false;
-  QStringList images;
+  std::vector<Path> images;
   bool listPresets = false;
 };
+
+// A path as text for the user; bytes that are no UTF-8 show as U+FFFD.
+QString shown(const Path& path) { return QFile::decodeName(path.c_str()); }
+
+// How every message names an input: its file name without the last
+// extension, as the converted file is named.
+QString inputName(const Path& path) { return ConvertImages::inputName(shown(path.filename())); }
+
+// Whether a regular file is at `path`, links followed.
+bool isFile(const Path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 int usageError(const char* problem) {
   std::fprintf(stderr, "sketchloom-convert: %s\n%s", problem, synopsis);
@@ -179,17 +197,17 @@ std::optional<TestPause> testPause() {
 }
 
 // Why the output folder cannot take the files, or nothing when it can.
-std::optional<QString> unusableFolder(const QString& path) {
-  const QFileInfo info(path);
-  if (!info.exists())
-    return QStringLiteral("The output folder \u201C%1\u201D doesn't exist.").arg(path);
-  if (!info.isDir())
-    return QStringLiteral("The output folder \u201C%1\u201D isn't a folder.").arg(path);
+std::optional<QString> unusableFolder(const Path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0)
+    return QStringLiteral("The output folder \u201C%1\u201D doesn't exist.").arg(shown(path));
+  if (!S_ISDIR(info.st_mode))
+    return QStringLiteral("The output folder \u201C%1\u201D isn't a folder.").arg(shown(path));
   // access() also answers for read-only mounts, where permission bits say
   // nothing.
-  if (::access(QFile::encodeName(path).constData(), W_OK | X_OK) != 0)
+  if (::access(path.c_str(), W_OK | X_OK) != 0)
     return QStringLiteral("Sketchloom can't write into the output folder \u201C%1\u201D.")
-        .arg(path);
+        .arg(shown(path));
   return std::nullopt;
 }
 
@@ -208,22 +226,28 @@ int main(int argc, char** argv) {
   takeBackWhenInterrupted();
   keepFreedMemory();
   qInstallMessageHandler(quietMessages);
+  // Taken before Qt sees them: Qt decodes them into text, losing the bytes.
+  const std::vector<QByteArray> words(argv + std::min(argc, 1), argv + argc);
   QCoreApplication app(argc, argv);
   ImageDecoder::setUpImageReading();
   QCoreApplication::setOrganizationName(QStringLiteral("Sketchloom"));
   QCoreApplication::setApplicationName(QStringLiteral("Sketchloom"));
 
   Arguments arguments;
-  const QStringList words = app.arguments().mid(1);
   bool onlyImages = false;
-  for (qsizetype i = 0; i < words.size(); ++i) {
-    const QString& word = words[i];
-    auto value = [&]() -> std::optional<QString> {
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const QString word = QFile::decodeName(words[i]);
+    auto rawValue = [&]() -> std::optional<QByteArray> {
       if (i + 1 >= words.size()) return std::nullopt;
       return words[++i];
     };
+    auto value = [&]() -> std::optional<QString> {
+      const auto raw = rawValue();
+      if (!raw) return std::nullopt;
+      return QFile::decodeName(*raw);
+    };
     if (onlyImages || !word.startsWith(u'-') || word == u"-") {
-      arguments.images << word;
+      arguments.images.push_back(Path(words[i].toStdString()));
     } else if (word == u"--") {
       onlyImages = true;
     } else if (word == u"--help" || word == u"-h") {
@@ -247,9 +271,9 @@ int main(int argc, char** argv) {
       arguments.preset = value();
       if (!arguments.preset) return usageError("--preset needs a preset id");
     } else if (word == u"--output-dir") {
-      const auto dir = value();
+      const auto dir = rawValue();
       if (!dir || dir->isEmpty()) return usageError("--output-dir needs a folder");
-      arguments.outputDir = *dir;
+      arguments.outputDir = Path(dir->toStdString());
     } else if (word == u"--next-to-originals") {
       arguments.nextToOriginals = true;
     } else {
@@ -262,26 +286,29 @@ int main(int argc, char** argv) {
   const AppModel model(*settings);
 
   if (arguments.listPresets) {
-    if (!arguments.images.isEmpty()) return usageError("--list-presets takes no images");
+    if (!arguments.images.empty()) return usageError("--list-presets takes no images");
     for (const Preset& preset : allPresets(model))
       printLine(stdout, preset.id + u'\t' + preset.name);
     return 0;
   }
 
-  if (arguments.images.isEmpty()) return usageError("no images to convert");
+  if (arguments.images.empty()) return usageError("no images to convert");
   if (arguments.outputDir && arguments.nextToOriginals)
     return usageError("--output-dir and --next-to-originals exclude each other");
   // Where each input's file goes, in input order.
-  QStringList folders;
-  for (const QString& path : arguments.images)
-    folders << (arguments.nextToOriginals ? QFileInfo(path).absolutePath()
-                                          : arguments.outputDir.value_or(QStringLiteral(".")));
+  std::vector<Path> folders;
+  for (const Path& path : arguments.images) {
+    std::error_code ignored;
+    folders.push_back(arguments.nextToOriginals
+                          ? std::filesystem::absolute(path, ignored).parent_path()
+                          : arguments.outputDir.value_or(Path(".")));
+  }
   // Before any tracing: a run that cannot write its files must not first
   // spend minutes on them.
-  QStringList checked;
-  for (const QString& folder : folders) {
-    if (checked.contains(folder)) continue;
-    checked << folder;
+  std::vector<Path> checked;
+  for (const Path& folder : folders) {
+    if (std::find(checked.begin(), checked.end(), folder) != checked.end()) continue;
+    checked.push_back(folder);
     if (const auto problem = unusableFolder(folder)) {
       printLine(stderr, *problem);
       return 2;
@@ -302,9 +329,10 @@ int main(int argc, char** argv) {
   const QString suffix = model.filenameSuffix();
 
   // Every input must be there before any of them is traced.
-  for (const QString& path : arguments.images) {
-    if (!QFileInfo::exists(path)) {
-      printLine(stderr, QStringLiteral("\u201C%1\u201D can't be found.").arg(path));
+  for (const Path& path : arguments.images) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+      printLine(stderr, ConvertImages::notFoundMessage(inputName(path)));
       return 1;
     }
   }
@@ -313,22 +341,20 @@ int main(int argc, char** argv) {
   // Several images are converted at once; what is printed and kept follows
   // the order of the inputs, and the first failing one ends the run as before.
   const auto convertOne = [&](std::size_t i, unsigned share) {
-    const QString& path = arguments.images[qsizetype(i)];
-    const QFileInfo info(path);
-    const QString name = ConvertImages::inputName(info.fileName());
+    const Path& path = arguments.images[i];
     InputOutcome outcome;
     // Decoded from the file as it is read: a small image followed by
     // gigabytes of anything costs what the image costs. Only regular files
     // are opened: a FIFO or a device named like an image would block or
     // never end.
-    outcome.file = ConvertImages::convertFile(name, path, arguments.format, conversion, prefix,
-                                              suffix, &outcome.failure, share);
+    outcome.file = ConvertImages::convertFile(inputName(path), path, arguments.format, conversion,
+                                              prefix, suffix, &outcome.failure, share);
     return outcome;
   };
   const auto memoryOf = [&](std::size_t i) -> std::size_t {
-    const QFileInfo info(arguments.images[qsizetype(i)]);
+    const Path& path = arguments.images[i];
     try {
-      return info.isFile() ? convertMemoryEstimate(info.filePath()) : 0;
+      return isFile(path) ? convertMemoryEstimate(path) : 0;
     } catch (const std::bad_alloc&) {
       return 0;  // converting it will tell
     }
@@ -344,8 +370,7 @@ int main(int argc, char** argv) {
         outcome.failure = ConvertImages::Failure::tooLarge;
       }
     }
-    const QString name =
-        ConvertImages::inputName(QFileInfo(arguments.images[qsizetype(i)]).fileName());
+    const QString name = inputName(arguments.images[i]);
     problem = outcome.failure == ConvertImages::Failure::tooLarge
                   ? ConvertImages::tooLargeMessage(name)
                   : ConvertImages::unreadableMessage(name);
@@ -376,10 +401,8 @@ int main(int argc, char** argv) {
   wrappers.reserve(outputs.size());
   for (ConvertedFile& output : outputs)
     wrappers.push_back(FileWrapper::regularFile(std::move(output.data)));
-  const auto folderOf = [&](std::size_t i) {
-    return std::filesystem::path(QFile::encodeName(folders[qsizetype(i)]).toStdString());
-  };
-  std::vector<std::filesystem::path> written;
+  const auto folderOf = [&](std::size_t i) { return folders[i]; };
+  std::vector<Path> written;
   const bool saved = convertInOrder<UniqueFileWriter::Staged>(
       outputs.size(), threads, std::size_t(-1),
       [&](std::size_t i, unsigned) { return UniqueFileWriter::stage(folderOf(i), wrappers[i]); },
@@ -404,7 +427,7 @@ int main(int argc, char** argv) {
     printLine(stderr, *problem);
     return 3;
   }
-  for (const auto& path : written) printLine(stdout, QFile::decodeName(path.c_str()));
+  for (const Path& path : written) printLine(stdout, shown(path));
   std::fflush(stdout);
   UniqueFileWriter::Run::complete();
   return 0;

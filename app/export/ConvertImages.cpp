@@ -22,6 +22,10 @@ QString ConvertImages::unreadableMessage(const QString& name) {
   return QStringLiteral("\u201C%1\u201D isn't an image Sketchloom can read.").arg(name);
 }
 
+QString ConvertImages::notFoundMessage(const QString& name) {
+  return QStringLiteral("\u201C%1\u201D can't be found.").arg(name);
+}
+
 QString ConvertImages::tooLargeMessage(const QString& name) {
   return QStringLiteral("\u201C%1\u201D is too large to trace with the memory available.")
       .arg(name);
@@ -79,12 +83,10 @@ std::optional<ConvertedFile> ConvertImages::convert(const QString& name, const Q
       name, format, settings, prefix, suffix, failure, threads);
 }
 
-std::optional<ConvertedFile> ConvertImages::convertFile(const QString& name, const QString& path,
-                                                        ExportFormat format,
-                                                        const ConversionSettings& settings,
-                                                        const QString& prefix,
-                                                        const QString& suffix, Failure* failure,
-                                                        unsigned threads) {
+std::optional<ConvertedFile> ConvertImages::convertFile(
+    const QString& name, const std::filesystem::path& path, ExportFormat format,
+    const ConversionSettings& settings, const QString& prefix, const QString& suffix,
+    Failure* failure, unsigned threads) {
   return traceAndRender(
       [&](ImageDecoder::Failure* why) { return ImageDecoder::bitmapFromFile(path, why); }, name,
       format, settings, prefix, suffix, failure, threads);
@@ -99,7 +101,7 @@ unsigned threadShare(unsigned threads, std::size_t cost, std::size_t unfinishedC
   return unsigned(std::clamp(std::lround(share), 1L, long(threads)));
 }
 
-std::size_t convertMemoryEstimate(const QString& path) {
+std::size_t convertMemoryEstimate(const std::filesystem::path& path) {
   // The decoded bitmap, the trace's planes and work grids and the decoder's
   // copies come to about this much per pixel on the large images measured.
   constexpr std::size_t bytesPerPixel = 48;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -46,6 +47,9 @@ class ConvertImages {
   // "“NAME” is too large to trace with the memory available."
   static QString tooLargeMessage(const QString& name);
 
+  // "“NAME” can't be found."
+  static QString notFoundMessage(const QString& name);
+
   // Why an input gave no file.
   enum class Failure {
     unreadable,  // the bytes are not an image the decoder can read
@@ -66,8 +70,10 @@ class ConvertImages {
 
   // The same for the image file at `path`, decoded as it is read from the
   // file: nothing of it is held whole in memory, and what follows the image
-  // in the file is never read. Its suffix is the format hint.
-  static std::optional<ConvertedFile> convertFile(const QString& name, const QString& path,
+  // in the file is never read. Its suffix is the format hint. The path is the
+  // file system's own bytes, valid UTF-8 or not.
+  static std::optional<ConvertedFile> convertFile(const QString& name,
+                                                  const std::filesystem::path& path,
                                                   ExportFormat format,
                                                   const ConversionSettings& settings,
                                                   const QString& prefix, const QString& suffix,
@@ -76,7 +82,7 @@ class ConvertImages {
 
 // What converting the image file at `path` is expected to hold in memory at
 // most, from the size its header gives; 0 when the header says nothing.
-std::size_t convertMemoryEstimate(const QString& path);
+std::size_t convertMemoryEstimate(const std::filesystem::path& path);
 
 // How many threads one input may use for itself while others are converted
 // beside it: its share of the `threads`, by its cost among the costs of the

@@ -13,7 +13,6 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 
 #include "model/ProcessMemory.h"
@@ -264,9 +263,9 @@ void ImageDecoder::setUpImageReading() { QImageReader::setAllocationLimit(alloca
 
 namespace {
 
-// Opens the regular file at `path` for reading, or gives no file.
-std::unique_ptr<QFile> openRegularFile(const QString& path) {
-  const QByteArray native = QFile::encodeName(path);
+// Opens the regular file at `native` (the file system's bytes) for reading,
+// or gives no file.
+std::unique_ptr<QFile> openRegularFile(const QByteArray& native) {
   // Look before opening: opening a FIFO blocks until a writer comes, and
   // reading a device may never end.
   struct stat info {};
@@ -288,11 +287,23 @@ std::unique_ptr<QFile> openRegularFile(const QString& path) {
   return file;
 }
 
-std::optional<DecodedImage> decodeFileAs(const QString& path, bool withPreview,
+// The lower-case suffix of the file name at `native`: what follows the last
+// dot that does not start the name.
+QByteArray suffixOf(const QByteArray& native) {
+  const QByteArray name = native.mid(native.lastIndexOf('/') + 1);
+  const qsizetype dot = name.lastIndexOf('.');
+  return dot > 0 ? name.mid(dot + 1).toLower() : QByteArray();
+}
+
+std::optional<DecodedImage> decodeFileAs(const QByteArray& native, bool withPreview,
                                          ImageDecoder::Failure* failure) {
-  const std::unique_ptr<QFile> file = openRegularFile(path);
+  const std::unique_ptr<QFile> file = openRegularFile(native);
   if (!file) return failed(failure, ImageDecoder::Failure::unreadable);
-  return readFirstImage(*file, QFileInfo(path).suffix().toLower().toLatin1(), withPreview, failure);
+  return readFirstImage(*file, suffixOf(native), withPreview, failure);
+}
+
+QByteArray nativeOf(const std::filesystem::path& path) {
+  return QByteArray(path.c_str(), qsizetype(path.native().size()));
 }
 
 std::optional<DecodedImage> decodeDataAs(const QByteArray& data, const QByteArray& formatHint,
@@ -312,15 +323,24 @@ std::optional<ImageBitmap> bitmapOf(std::optional<DecodedImage> decoded) {
 }  // namespace
 
 std::optional<DecodedImage> ImageDecoder::decodeFile(const QString& path, Failure* failure) {
-  return decodeFileAs(path, true, failure);
+  return decodeFileAs(QFile::encodeName(path), true, failure);
 }
 
 std::optional<ImageBitmap> ImageDecoder::bitmapFromFile(const QString& path, Failure* failure) {
-  return bitmapOf(decodeFileAs(path, false, failure));
+  return bitmapOf(decodeFileAs(QFile::encodeName(path), false, failure));
+}
+
+std::optional<ImageBitmap> ImageDecoder::bitmapFromFile(const std::filesystem::path& path,
+                                                        Failure* failure) {
+  return bitmapOf(decodeFileAs(nativeOf(path), false, failure));
 }
 
 QSize ImageDecoder::sizeOf(const QString& path) {
-  const std::unique_ptr<QFile> file = openRegularFile(path);
+  return sizeOf(std::filesystem::path(QFile::encodeName(path).toStdString()));
+}
+
+QSize ImageDecoder::sizeOf(const std::filesystem::path& path) {
+  const std::unique_ptr<QFile> file = openRegularFile(nativeOf(path));
   if (!file) return {};
   const QByteArray head = file->peek(24);
   // A PNG gives its size in the header chunk that must come first.

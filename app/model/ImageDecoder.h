@@ -5,6 +5,7 @@
 // 8-bit sRGB pixels before the engine sees them, so every road traces alike.
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 
 #include <QByteArray>
@@ -85,6 +86,13 @@ class ImageDecoder {
   // The pixel size the header of the image file at `path` gives; invalid
   // when it gives none or the path is not a regular file.
   static QSize sizeOf(const QString& path);
+
+  // bitmapFromFile and sizeOf for a path in the file system's own bytes,
+  // which need not be valid UTF-8 (a name written under another encoding):
+  // a QString cannot name such a file.
+  static std::optional<ImageBitmap> bitmapFromFile(const std::filesystem::path& path,
+                                                   Failure* failure = nullptr);
+  static QSize sizeOf(const std::filesystem::path& path);
 
   // An image someone else decoded (the clipboard's), taken the same way.
   static std::optional<DecodedImage> fromImage(const QImage& image, Failure* failure = nullptr);

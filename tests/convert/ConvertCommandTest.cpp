@@ -1,6 +1,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -17,6 +23,11 @@
 #include "model/AppModel.h"
 
 using namespace sketchloom;
+
+// Texts in failure messages as text rather than code units.
+inline void PrintTo(const QString& text, std::ostream* os) {
+  *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -113,6 +124,28 @@ class ConvertCommandTest : public ::testing::Test {
     return interruption;
   }
 
+  // Runs the converter with arguments given as bytes, which need not be
+  // valid UTF-8: a shell turns each byte's escape back into the byte.
+  Outcome runWithBytes(const std::vector<QByteArray>& arguments) {
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& argument : arguments) {
+      QString escaped;
+      for (const char byte : argument)
+        escaped += QString("\\0%1").arg(unsigned(std::uint8_t(byte)), 3, 8, QChar('0'));
+      script += QString(" \"$(printf '%b' '%1')\"").arg(escaped);
+    }
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config_.path());
+    env.insert("HOME", config_.path());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work_.path());
+    process.start("/bin/sh", {"-c", script, SKETCHLOOM_CONVERT_PATH});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+  }
+
   QStringList outputs() const {
     return QDir(output_).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
                                    QDir::Name);
@@ -188,7 +221,8 @@ TEST_F(ConvertCommandTest, AnUnreadableInputStopsEverythingAndWritesNothing) {
   const QString missing = work_.filePath("missing.png");
   const Outcome notThere = run({"--output-dir", output_, image("a.png"), missing});
   EXPECT_EQ(notThere.exitCode, 1);
-  EXPECT_EQ(notThere.err, QString::fromUtf8("\u201C%1\u201D can't be found.\n").arg(missing));
+  // Named as every other message names an input.
+  EXPECT_EQ(notThere.err, QString::fromUtf8("\u201Cmissing\u201D can't be found.\n"));
   EXPECT_TRUE(outputs().isEmpty());
 }
 
@@ -433,6 +467,46 @@ TEST_F(ConvertCommandTest, AnInterruptedRunKeepsNothing) {
   EXPECT_EQ(killed.status, QProcess::CrashExit);
   EXPECT_EQ(outputs(), (QStringList{"logo 2.svg", "logo 3.svg", "logo 4.svg", "logo.svg"}));
   EXPECT_TRUE(read("logo 4.svg").contains("<path"));
+}
+
+// File names are bytes and need not be UTF-8. A name written under Latin-1 is
+// opened and converted, into the output folder or beside it, and named by
+// what of it is text (U+FFFD for the rest), in messages too.
+TEST_F(ConvertCommandTest, AFileNameThatIsNoUTF8IsOpened) {
+  namespace fs = std::filesystem;
+  const fs::path work = work_.path().toStdString();
+  const fs::path png = image("plain.png").toStdString();
+  const QByteArray cafe("caf\xe9"), depot("d\xe9p\xf4t");
+  fs::copy_file(png, work / (cafe + ".png").toStdString());
+  fs::create_directory(work / depot.toStdString());
+  fs::copy_file(png, work / depot.toStdString() / "logo.png");
+  std::ofstream(work / (cafe + " notes.png").toStdString()) << "just words";
+  const QString shown = QString::fromUtf8("caf\uFFFD");
+  const QByteArray out = output_.toUtf8();
+
+  const Outcome converted = runWithBytes({"--output-dir", out, cafe + ".png"});
+  EXPECT_EQ(converted.exitCode, 0) << converted.err.toStdString();
+  EXPECT_EQ(outputs(), QStringList{shown + ".svg"});
+  EXPECT_TRUE(read(shown + ".svg").contains("<path"));
+
+  const Outcome beside = runWithBytes({"--next-to-originals", depot + "/logo.png"});
+  EXPECT_EQ(beside.exitCode, 0) << beside.err.toStdString();
+  EXPECT_TRUE(fs::is_regular_file(work / depot.toStdString() / "logo.svg"));
+
+  const struct Case {
+    QByteArray file;
+    QString message;
+  } failures[] = {
+      {cafe + " notes.png",
+       "\u201C" + shown + " notes\u201D isn't an image Sketchloom can read.\n"},
+      {cafe + " gone.png", "\u201C" + shown + " gone\u201D can't be found.\n"},
+  };
+  for (const Case& c : failures) {
+    const Outcome failed = runWithBytes({"--output-dir", out, c.file});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, c.message);
+  }
+  EXPECT_EQ(outputs(), QStringList{shown + ".svg"});
 }
 
 TEST_F(ConvertCommandTest, UsageErrors) {
