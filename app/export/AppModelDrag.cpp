@@ -59,7 +59,7 @@ std::optional<QString> writeDragFile(const DragContent& content, const QString& 
 void removeFolderOf(const QString& path, std::function<void()> then) {
   runInBackground(
       [path, then = std::move(then)]() mutable {
-        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+        DragFolder::removeFolder(QFileInfo(path).absolutePath());
         if (then) postToGuiThread(std::move(then));
       },
       preparationPriority);

@@ -133,6 +133,15 @@ QString DragFolder::newSubfolder() const {
   return QDir(path_).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
+void DragFolder::removeFolder(const QString& path) {
+  const QFileInfo folder(path);
+  const QByteArray parentPath = QFile::encodeName(folder.absolutePath());
+  const int parent = ::open(parentPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return;
+  removeEntry(parent, QFile::encodeName(folder.fileName()).toStdString());
+  ::close(parent);
+}
+
 void DragFolder::cleanUpAtLaunch() const {
   QDir().mkpath(QFileInfo(name_).absolutePath());
   int folder = openPrivateFolder(QFile::encodeName(name_));

@@ -30,6 +30,10 @@ class DragFolder {
   // is left alone and not used. Failures are ignored.
   void cleanUpAtLaunch() const;
 
+  // Removes one folder and what it holds without following any link in it,
+  // as the launch clean-up does. Failures are ignored.
+  static void removeFolder(const QString& path);
+
  private:
   QString name_;          // the folder's path as given
   mutable QString path_;  // settled by cleanUpAtLaunch

@@ -230,6 +230,25 @@ TEST_F(DragTest, LaunchCleanUpRemovesLinksNeverWhatTheyPointTo) {
             (std::vector<std::string>{"Drag", "Drag-sibling", "Drag.lock"}));
 }
 
+// A replaced preparation's folder goes the same way: whatever link it holds
+// is removed, never what the link points to.
+TEST_F(DragTest, RemovingAPreparedFolderLeavesWhatItsLinksPointTo) {
+  namespace fs = std::filesystem;
+  const fs::path root = fixture_.path("prepared").toStdString();
+  const fs::path outside = root / "outside";
+  fs::create_directories(outside);
+  putFile(outside / "keep.txt", "mine");
+  const fs::path prepared = root / "Drag/ABC";
+  fs::create_directories(prepared);
+  putFile(prepared / "logo.svg", "<svg/>");
+  fs::create_directory_symlink(outside, prepared / "L");
+
+  DragFolder::removeFolder(QString::fromStdString(prepared.string()));
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(prepared)));
+  EXPECT_EQ(fileText(outside / "keep.txt"), "mine");
+}
+
 // Something else standing where the folder belongs is left as it is and not
 // used: this run's files go into a fresh private folder beside it.
 TEST_F(DragTest, ALinkOrAFileInPlaceOfTheFolderIsNeitherCleanedNorUsed) {
