@@ -61,8 +61,8 @@ TraceMenu::TraceMenu(AppModel& model, QMenu& menu, QObject* parent)
   automaticColors_ = addChoice(*colors, *colorGroup, t::automaticColors(),
                                [this] { change([](auto& s) { s.trace.colorCount.reset(); }); });
   colors->addSeparator();
-  for (int n = 1; n <= 8; ++n) {
-    colorChoices_[std::size_t(n - 1)] =
+  for (int n = colorCountRange.lower; n <= colorCountRange.upper; ++n) {
+    colorChoices_[std::size_t(n - colorCountRange.lower)] =
         addChoice(*colors, *colorGroup, t::colorCount(n),
                   [this, n] { change([n](auto& s) { s.trace.colorCount = n; }); });
   }
@@ -156,8 +156,9 @@ void TraceMenu::refresh() {
   setChecked(styleChoices_[0], !settings.trace.pixelExact);
   setChecked(styleChoices_[1], settings.trace.pixelExact);
   setChecked(automaticColors_, !settings.trace.colorCount);
-  for (int n = 1; n <= 8; ++n)
-    setChecked(colorChoices_[std::size_t(n - 1)], settings.trace.colorCount == n);
+  for (int n = colorCountRange.lower; n <= colorCountRange.upper; ++n)
+    setChecked(colorChoices_[std::size_t(n - colorCountRange.lower)],
+               settings.trace.colorCount == n);
   refreshStepper(threshold_);
   refreshStepper(corners_);
   refreshStepper(precision_);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/CommandMenu.h"
+#include "model/StoredValues.h"
 
 namespace sketchloom {
 
@@ -40,7 +41,7 @@ class TraceMenu : public CommandMenu {
 
   std::array<QAction*, 2> styleChoices_{};
   QAction* automaticColors_ = nullptr;
-  std::array<QAction*, 8> colorChoices_{};
+  std::array<QAction*, colorCountRange.upper> colorChoices_{};
   Stepper threshold_;
   Stepper corners_;
   Stepper precision_;

@@ -11,6 +11,7 @@
 #include "commands/CanvasSizeOption.h"
 #include "model/AppModel.h"
 #include "model/DisplayColor.h"
+#include "model/StoredValues.h"
 #include "views/ColorWell.h"
 #include "views/InspectorControls.h"
 #include "views/InspectorView.h"
@@ -21,8 +22,6 @@ namespace sketchloom {
 namespace ui = sketchloom::text::inspector;
 
 namespace {
-
-constexpr int colorCountLimit = 8;
 
 QCheckBox* makeToggle(const QString& title) {
   auto* toggle = new QCheckBox;
@@ -110,7 +109,7 @@ void InspectorView::buildTracingSection(QVBoxLayout* form) {
   colors_ = new FocusWheelComboBox;
   colors_->addItem(ui::autoColors(), tag(std::nullopt));
   colors_->insertSeparator(1);
-  for (int count = 1; count <= colorCountLimit; ++count)
+  for (int count = colorCountRange.lower; count <= colorCountRange.upper; ++count)
     colors_->addItem(QString::number(count), count);
   connect(colors_, &QComboBox::activated, this, [this](int index) {
     const std::optional<int> count = untag(colors_->itemData(index));
