@@ -3,7 +3,12 @@
 
 #include "model/AppModel.h"
 
+#include <QThreadPool>
+
+#include "export/ExportBatchWriter.h"
+#include "model/GuiThread.h"
 #include "model/StoredValues.h"
+#include "model/TraceItem.h"
 
 namespace sketchloom {
 
@@ -74,6 +79,12 @@ AppModel::AppModel(QSettings& defaults, QObject* parent) : QObject(parent), defa
 AppModel::~AppModel() {
   // Decodes already running finish and are dropped; the others never start.
   intakeStop_.request_stop();
+}
+
+void AppModel::finishBackgroundWork() {
+  for (QThreadPool* pool : {&backgroundPool(), &TraceItem::tracePool(), &intakePool()})
+    pool->waitForDone();
+  ExportBatchWriter::shared().waitForDone();
 }
 
 void AppModel::restoreSettings() {

@@ -392,6 +392,11 @@ class AppModel : public QObject {
   // The pool the intake decodes on: a few files at once, apart from the
   // traces, so that a batch never waits behind the traces of the one before.
   static QThreadPool& intakePool();
+  // Waits until the work of every pool the model and the window hand work to,
+  // the batch writer's included, has ended. Such work answers through the application object, so a
+  // program waits for it before that object goes; work of a model already
+  // gone ends at its next look at its cancellation.
+  static void finishBackgroundWork();
   // An entry of "Open Recent": selects the image when it is open, else adds
   // the file or reports it gone. Takes its own copies: callers pass an entry
   // of the recent list, which a gone file's removal frees.

@@ -1,5 +1,7 @@
 #include "model/SettingsFileWriter.h"
 
+#include <new>
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -41,11 +43,13 @@ bool SettingsFileWriter::eventFilter(QObject* watched, QEvent* event) {
 void SettingsFileWriter::startWrite() {
   writing_ = true;
   pool_.start([fileName = fileName_, format = format_, self = QPointer(this)] {
-    {
+    try {
       // Opening the store syncs it, which writes the changes the GUI
       // thread's store has made on the file they share.
       QSettings store(fileName, format);
       store.sync();
+    } catch (const std::bad_alloc&) {
+      // Unwritten for now: the request handed back writes again.
     }
     QMetaObject::invokeMethod(
         self.data(),

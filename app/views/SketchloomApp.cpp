@@ -41,6 +41,10 @@ SketchloomApp::~SketchloomApp() {
   if (window_->isVisible()) window_->rememberGeometry();
   delete commands_;
   window_.reset();
+  // The model's traces and the window's renders answer through the
+  // application object, which goes right after this one.
+  model_.reset();
+  AppModel::finishBackgroundWork();
 }
 
 void SketchloomApp::applyStyle(QApplication& application, bool dark) {

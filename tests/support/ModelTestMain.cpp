@@ -2,12 +2,9 @@
 // timers, the clipboard and QSettings behave as in the application.
 #include <gtest/gtest.h>
 #include <QGuiApplication>
-#include <QThreadPool>
 
 #include "model/AppModel.h"
-#include "model/GuiThread.h"
 #include "model/ImageDecoder.h"
-#include "model/TraceItem.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -16,11 +13,9 @@ int main(int argc, char** argv) {
   sketchloom::ImageDecoder::setUpImageReading();
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  // Work a test left running answers through the application object: it
-  // must end while that object still exists.
-  for (QThreadPool* pool : {&sketchloom::backgroundPool(), &sketchloom::TraceItem::tracePool(),
-                            &sketchloom::AppModel::intakePool()})
-    pool->waitForDone();
+  // Work a test left running (a measurement after its last trace, on a busy
+  // machine) must end while the application object still exists.
+  sketchloom::AppModel::finishBackgroundWork();
   QCoreApplication::processEvents();
   return result;
 }

@@ -4,12 +4,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include "model/AppModel.h"
-#include "model/GuiThread.h"
 #include "model/ImageDecoder.h"
-#include "model/TraceItem.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -24,11 +21,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
   // Work a test left running (a measurement after its last trace, on a busy
-  // machine) answers through the application object: it must end while that
-  // object still exists, not in the pools' destructors after it has gone.
-  for (QThreadPool* pool : {&sketchloom::backgroundPool(), &sketchloom::TraceItem::tracePool(),
-                            &sketchloom::AppModel::intakePool()})
-    pool->waitForDone();
+  // machine) must end while the application object still exists.
+  sketchloom::AppModel::finishBackgroundWork();
   QCoreApplication::processEvents();
   return result;
 }
