@@ -9,6 +9,7 @@
 
 #include "AddressSpaceLimit.h"
 #include "FakeTraceEngine.h"
+#include "RenderWithoutMemory.h"
 #include "model/ImageDecoder.h"
 #include "model/TraceItem.h"
 #include "sketchloom/Accuracy.h"
@@ -135,6 +136,9 @@ TEST(StandardTraceEngine, LargeSampleHoldsThePermitWhileItWorks) {
 
 TEST(StandardTraceEngine, RunningOutOfMemoryIsToldApartFromCancelling) {
   if (!testing::addressSpaceLimitsWork) GTEST_SKIP() << "address-space limits need no sanitizer";
+  // A fork would inherit the heap and threads earlier tests of this program
+  // left behind, and could trace inside them.
+  const testing::FreshChildMalloc freshChild;
   const int side = 3000;
   const std::size_t n = std::size_t(side) * side;
   const ImageBitmap bitmap(side, side, std::vector<float>(n, 200), std::vector<float>(n, 30),
