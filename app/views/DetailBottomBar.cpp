@@ -55,8 +55,12 @@ BottomBarFit DetailBottomBar::fit(const BottomBarRoom& room, int width) {
   fit.labels = !room.trailing || usedWidth(room, room.status, room.statusMinimum, sliderComfortable,
                                            room.trailingLabels) <= inside;
   const int trailing = fit.labels ? room.trailingLabels : room.trailingIcons;
-  fit.statusShown = room.status && usedWidth(room, true, room.statusMinimum, sliderComfortable,
-                                             trailing) <= inside;
+  // The status line, down to its check mark and an ellipsis, stays as long as
+  // the slider can still shrink to leave it room: the check mark alone still
+  // tells that the work was done.
+  fit.statusShown =
+      room.status && usedWidth(room, true, room.statusMinimum, sliderLeast, trailing) <= inside;
+  if (fit.statusShown) fit.status = room.statusMinimum;
   int spare =
       inside - usedWidth(room, fit.statusShown, room.statusMinimum, sliderComfortable, trailing);
   if (room.slider) {
@@ -70,7 +74,7 @@ BottomBarFit DetailBottomBar::fit(const BottomBarRoom& room, int width) {
   // then to the slider, and the rest stays free.
   if (fit.statusShown) {
     const int grow = std::clamp(room.statusIdeal - room.statusMinimum, 0, std::max(spare, 0));
-    fit.status = room.statusMinimum + grow;
+    fit.status += grow;
     spare -= grow;
   }
   if (room.slider) {

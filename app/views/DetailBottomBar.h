@@ -9,9 +9,9 @@
 // room for them. As the bar narrows, the free space goes first; then the
 // slider shrinks to a width it can still be aimed at and drops its end
 // symbols; then the status message is cut; then the actions drop their labels
-// and close up; then the status line gives way altogether; and last the
-// slider shrinks to the least it can still be dragged in. The bar's minimum
-// width is what that last step needs, so the window never cuts a control.
+// and close up; then the slider shrinks to the least it can still be dragged
+// in; and last the status line gives way altogether. The bar's minimum width
+// is what that last step needs, so the window never cuts a control.
 
 #include <memory>
 #include <optional>

@@ -66,9 +66,13 @@ TEST(BottomBarFitTest, WhatGivesWayAsTheBarNarrows) {
       {677, "then the actions show icons and the rest grows back", {false, true, 130, true, 144}},
       {500, "the message is cut again", {false, true, 102, false, 72}},
       {428, "to its least", {false, true, 30, false, 72}},
-      {427, "then the status line gives way", {false, false, 0, true, 77}},
-      {380, "and last the slider shrinks", {false, false, 0, false, 66}},
-      {362, "to the least it can be dragged in", {false, false, 0, false, 48}},
+      {427, "then the slider shrinks below its comfortable width", {false, true, 30, false, 71}},
+      {404, "to the least it can be dragged in", {false, true, 30, false, 48}},
+      {403,
+       "then the status line gives way and the slider grows back",
+       {false, false, 0, false, 89}},
+      {380, "the slider shrinks again", {false, false, 0, false, 66}},
+      {362, "to its least", {false, false, 0, false, 48}},
   };
   for (const Case& c : cases) {
     const BottomBarFit fit = DetailBottomBar::fit(room, c.width);
@@ -109,14 +113,21 @@ TEST(BottomBarFitTest, EveryWidthFromTheIdealToTheLeastKeepsTheOrder) {
       // A cut message: the slider gave way before it.
       if (fit.statusShown && fit.status < room.statusIdeal && room.slider) {
         EXPECT_FALSE(fit.sliderSymbols) << width;
-        EXPECT_EQ(fit.slider, DetailBottomBar::sliderComfortable) << width;
+        EXPECT_LE(fit.slider, DetailBottomBar::sliderComfortable) << width;
       }
-      // The status line goes only after the labels, and the slider shrinks
-      // below what it can comfortably be aimed at only after both.
-      if (room.status && !fit.statusShown) EXPECT_FALSE(fit.labels) << width;
+      // The slider shrinks below what it can comfortably be aimed at only
+      // after the labels went and the message is down to its least; the
+      // status line goes only after the slider is at its least.
       if (room.slider && fit.slider < DetailBottomBar::sliderComfortable) {
         EXPECT_FALSE(fit.labels) << width;
-        EXPECT_FALSE(fit.statusShown) << width;
+        if (fit.statusShown) EXPECT_EQ(fit.status, room.statusMinimum) << width;
+      }
+      if (room.status && !fit.statusShown) {
+        EXPECT_FALSE(fit.labels) << width;
+        if (room.slider) {
+          const BottomBarFit wider = DetailBottomBar::fit(room, width + 1);
+          if (wider.statusShown) EXPECT_EQ(wider.slider, DetailBottomBar::sliderLeast) << width;
+        }
       }
     }
   }
