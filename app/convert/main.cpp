@@ -23,6 +23,7 @@
 #include <QSettings>
 
 #include "export/ConvertImages.h"
+#include "export/SaveFailure.h"
 #include "export/UniqueFileWriter.h"
 #include "model/AppModel.h"
 #include "model/ImageDecoder.h"
@@ -415,9 +416,8 @@ int main(int argc, char** argv) {
           if (pause && written.size() == pause->afterFiles) pauseForGood(*pause);
           return true;
         }
-        problem = QStringLiteral("Couldn't save %1: %2")
-                      .arg(QString::fromStdString(outputs[i].fileName),
-                           QString::fromStdString(outcome.error));
+        problem = saveFailureMessage(QString::fromStdString(outputs[i].fileName),
+                                     QString::fromStdString(outcome.error));
         return false;
       });
   if (!saved) {
