@@ -41,7 +41,8 @@ class TraceMenu : public CommandMenu {
 
   std::array<QAction*, 2> styleChoices_{};
   QAction* automaticColors_ = nullptr;
-  std::array<QAction*, colorCountRange.upper> colorChoices_{};
+  // One per count the range allows, indexed from its lower end.
+  std::array<QAction*, colorCountRange.upper - colorCountRange.lower + 1> colorChoices_{};
   Stepper threshold_;
   Stepper corners_;
   Stepper precision_;

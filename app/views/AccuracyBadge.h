@@ -21,7 +21,7 @@ class AccuracyBadge : public QWidget {
   void setAccuracy(const AccuracyReport& accuracy);
   const QString& text() const { return text_; }
   bool needsAttention() const { return needsAttention_; }
-  // The colour of the text: the design's orange or secondary colour, the
+  // The colour of the text: the attention orange or the secondary colour, the
   // orange darkened as far as it takes to be read on its capsule.
   QColor tint() const;
   // The colour the capsule is tinted with (at 15 %), and the capsule as it

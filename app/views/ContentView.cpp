@@ -79,7 +79,8 @@ class PaneSplitter : public QSplitter {
   QSplitterHandle* createHandle() override { return new PaneDivider(orientation(), this); }
 };
 
-// A pane of the split with the design's width limits; the view inside fills it.
+// A pane of the split kept between its least and greatest width; the view
+// inside fills it.
 QWidget* widthLimited(QWidget* view, int minimum, int maximum, QWidget* parent) {
   auto* host = new QWidget(parent);
   auto* layout = new QVBoxLayout(host);

@@ -61,7 +61,7 @@ struct Pen {
 };
 
 // A filled shape with a mark cut out of it, so the mark shows whatever lies
-// behind the icon (as the design's ".fill" symbols do).
+// behind the icon (as the ".fill" variants of the symbols do).
 QPainterPath cutOut(const QPainterPath& shape, const QPainterPath& mark, qreal width) {
   QPainterPathStroker stroker;
   stroker.setWidth(width);

@@ -11,7 +11,7 @@ class QRectF;
 
 namespace sketchloom {
 
-// The icon of a system symbol name of the design ("plus", "sidebar.right",
+// The icon of a symbol name the window uses ("plus", "sidebar.right",
 // ...): the desktop theme's icon where the theme has one, else the project's
 // own drawing in the palette's text colour (the disabled text colour for a
 // disabled control), so a machine without an icon theme, or with a dark
@@ -29,7 +29,7 @@ void paintSymbol(QPainter& painter, const QString& symbolName, const QRectF& rec
                  const QColor& color);
 
 // The freedesktop icon name tried first for the symbol; empty for a name the
-// design does not use.
+// window does not use.
 QString themeIconName(const QString& symbolName);
 
 // Every symbol name the window uses, each with a drawing of its own.

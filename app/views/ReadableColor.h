@@ -1,6 +1,6 @@
 #pragma once
 
-// Keeping a colour the design names (the orange that asks for attention)
+// Keeping a colour that carries a meaning (the orange that asks for attention)
 // while making sure it can be read where it is drawn: the same hue, a shade
 // darker on a light background or lighter on a dark one, just as far as the
 // contrast calls for.

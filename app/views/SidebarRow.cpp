@@ -138,7 +138,7 @@ void SidebarRow::paint(QPainter* painter, const QStyleOptionViewItem& styleOptio
   auto badge = [&](const QRect& rect, const QString& symbol, const QColor& color) {
     if (!rect.isEmpty()) painter->drawPixmap(rect, symbolPixmap(symbol, badgeSide, color, ratio));
   };
-  // The failure's red and the design's orange, each shaded just enough to
+  // The failure's red and the attention orange, each shaded just enough to
   // stand out from the row under it (white in the light appearance, the
   // selection's colour when selected, where the plain red all but vanishes),
   // the way the row's text does.

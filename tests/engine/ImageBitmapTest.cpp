@@ -61,7 +61,7 @@ TEST(ImageBitmapTest, CopiesShareTheirPlanes) {
 
 namespace {
 
-// The rasterising step as the design states it: four zero-filled planes,
+// The rasterising step written the plain way: four zero-filled planes,
 // then each pixel un-premultiplied in memory order.
 struct ReferencePlanes {
   std::vector<float> red, green, blue, alpha;

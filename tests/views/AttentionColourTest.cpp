@@ -1,4 +1,4 @@
-// The orange that asks for attention, as the design names it, readable where
+// The orange that asks for attention, readable where
 // it is drawn: on the accuracy badge's pale capsule and as the badge of a list
 // row, in either appearance; a failed row's red badge and reason readable on
 // the selection too; and the badge's and the pane subtitle's figures in
@@ -57,14 +57,14 @@ TEST(AttentionColourTest, TheBadgeTextReadsOnItsCapsuleInEitherAppearance) {
     AccuracyBadge badge(poorMatch());
     badge.setPalette(dark ? darkPalette() : lightPalette());
     const QColor orange = previewAttentionColor(badge.palette());
-    // The capsule keeps the design's orange, and the text its hue.
+    // The capsule keeps the attention orange, and the text its hue.
     EXPECT_EQ(badge.capsuleTint(), orange);
     EXPECT_NEAR(badge.tint().hslHueF(), orange.hslHueF(), 0.02);
     EXPECT_GE(contrastRatio(badge.tint(), badge.capsuleColor()), 4.5);
     // Already readable on the dark capsule: the orange itself.
     if (dark) EXPECT_EQ(badge.tint(), orange);
 
-    // As drawn, above the text: the capsule of the design's orange.
+    // As drawn, above the text: the capsule of the attention orange.
     badge.resize(badge.sizeHint());
     badge.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&badge));

@@ -35,7 +35,7 @@ class LocaleScope {
   QLocale previous_;
 };
 
-TEST(InspectorValueTextTest, ReadsAsDesigned) {
+TEST(InspectorValueTextTest, EachValueReadsInItsUnit) {
   const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
   struct Case {
     QString (*format)(double);
@@ -125,7 +125,7 @@ TEST_F(InspectorControlsTest, SliderPositionsAreWholeSteps) {
     EXPECT_EQ(c.field(model.currentSettings()), c.value);  // exactly, not 57 × 0.01
     EXPECT_EQ(row->valueLabel()->text(), c.text);
   }
-  // The ranges end where the design puts them.
+  // The ranges end at the settings' own limits.
   EXPECT_EQ(slider("threshold")->valueAt(slider("threshold")->slider()->minimum()), 0.1);
   EXPECT_EQ(slider("corners")->valueAt(slider("corners")->slider()->maximum()), 180);
   EXPECT_EQ(slider("precision")->valueAt(slider("precision")->slider()->maximum()), 1.0);

@@ -18,7 +18,7 @@ int inkedPixels(const QImage& image) {
   return count;
 }
 
-TEST(WindowIconsTest, EverySymbolOfTheDesignHasADrawing) {
+TEST(WindowIconsTest, EverySymbolTheWindowUsesHasADrawing) {
   const QStringList used = {"plus",
                             "rectangle.split.2x1",
                             "square.on.square",
