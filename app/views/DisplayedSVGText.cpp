@@ -109,17 +109,16 @@ void DisplayedSVGText::render(const SVGKey& key) {
   runInBackground(
       [guard = QPointer<DisplayedSVGText>(this), task = task_, key, result = *item_->result(),
        edits = item_->layerEdits()]() mutable {
-        std::optional<Rendered> made;
+        std::optional<Rendered> rendered;
         // An exception leaving a pool thread would end the whole program; a
-        // text that does not fit in memory stays absent, as while it renders.
+        // text that does not fit in memory comes back as no text at all.
         try {
           const Artwork artwork = framedArtwork(result, edits, key.options.frame);
           const std::string svg = SVGWriter::svg(artwork, key.options);
-          made = Rendered{key, QString::fromStdString(svg), std::int64_t(svg.size())};
+          rendered = Rendered{key, QString::fromStdString(svg), std::int64_t(svg.size())};
         } catch (const std::bad_alloc&) {
-          return;
+          rendered.reset();
         }
-        Rendered rendered = std::move(*made);
         postToGuiThread([guard, task, rendered = std::move(rendered)]() mutable {
           if (guard) guard->store(task, std::move(rendered));
         });
@@ -127,12 +126,21 @@ void DisplayedSVGText::render(const SVGKey& key) {
       renderingPriority);
 }
 
-void DisplayedSVGText::store(std::uint64_t task, Rendered rendered) {
+void DisplayedSVGText::store(std::uint64_t task, std::optional<Rendered> rendered) {
   ++renderingsAnswered_;
-  // Restarted meanwhile, or the image changed under a task that stayed: the
-  // text belongs to a state that is gone.
-  if (task != task_ || !(rendered.key == currentKey())) return;
-  cached_ = std::move(rendered);
+  // Restarted meanwhile: the answer belongs to a task that is gone.
+  if (task != task_) return;
+  if (!rendered) {
+    // Gave up: the text stays absent, and the next change of the inputs,
+    // even one back to this very state, tries again.
+    taskKey_.reset();
+    emit displayedTextChanged();
+    return;
+  }
+  // The image changed under a task that stayed: the text belongs to a state
+  // that is gone.
+  if (!(rendered->key == currentKey())) return;
+  cached_ = std::move(*rendered);
   emit displayedTextChanged();
 }
 

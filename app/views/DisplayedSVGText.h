@@ -73,7 +73,7 @@ class DisplayedSVGText : public QObject {
   std::optional<QString> svgDetail() const;
 
   // How many renderings have been started off the GUI thread, and how many of
-  // them have come back (shown or dropped).
+  // them have come back (shown, dropped or given up).
   int renderingsStarted() const { return renderingsStarted_; }
   int renderingsAnswered() const { return renderingsAnswered_; }
 
@@ -91,7 +91,8 @@ class DisplayedSVGText : public QObject {
   void inputsChanged();
   void restart();
   void render(const SVGKey& key);
-  void store(std::uint64_t task, Rendered rendered);
+  // `rendered` is absent when the rendering gave up (out of memory).
+  void store(std::uint64_t task, std::optional<Rendered> rendered);
 
   AppModel& model_;
   const std::shared_ptr<TraceItem> item_;

@@ -131,10 +131,14 @@ TEST_F(DisplayedSVGTextTest, RendersTheExportTextOnceTheInputsRest) {
 }
 
 // A text whose rendering does not fit in memory stays absent, as while it
-// renders, and the work ends without taking the program with it.
+// renders, and the work ends without taking the program with it. It still
+// answers, so the state it gave up on is tried again on the next change of
+// the inputs, even one that leaves them as they were.
 TEST_F(DisplayedSVGTextTest, ATextThatDoesNotFitInMemoryStaysAbsent) {
   if (!addressSpaceLimitsWork) GTEST_SKIP() << "address-space limits need no sanitizer";
   const FreshChildMalloc freshChild;
+  // Its own settings: a change of the global ones leaves its text's inputs.
+  item->setCustomSettings(ConversionSettings{model.traceOptions(), withDecimals(1)});
   const std::size_t before = addressSpaceInUse();
   item->setResult(manySquares());
   // Room for the copy the GUI thread hands the work, not for rendering it.
@@ -145,7 +149,14 @@ TEST_F(DisplayedSVGTextTest, ATextThatDoesNotFitInMemoryStaysAbsent) {
         leaveLittleMemory(room);
         advance(120);
         finishBackgroundWork();
-        ::_exit(svg.renderingsStarted() == 1 && !svg.currentSVG() ? 0 : 1);
+        if (svg.renderingsStarted() != 1 || svg.currentSVG()) ::_exit(1);
+        if (svg.renderingsAnswered() != 1) ::_exit(2);
+        if (svg.tracedSubtitle() != QStringLiteral("SVG") || svg.svgDetail()) ::_exit(3);
+        model.setOutputOptions(withDecimals(3));
+        advance(120);
+        finishBackgroundWork();
+        // Whether the second try fits is up to the heap; that it ran is not.
+        ::_exit(svg.renderingsStarted() == 2 && svg.renderingsAnswered() == 2 ? 0 : 4);
       },
       ::testing::ExitedWithCode(0), "");
 }
