@@ -16,6 +16,10 @@ int main(int argc, char** argv) {
   // dialogs left.
   QTemporaryDir configuration;
   if (configuration.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
+  // A window whose test gives it no folder of its own writes its drag-out
+  // files into the user's cache; they belong to no run of the user's.
+  QTemporaryDir cache;
+  if (cache.isValid()) qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
   QApplication app(argc, argv);
   sketchloom::ImageDecoder::setUpImageReading();
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,15 +1,20 @@
 #pragma once
 
 // The real main window over a model on a real settings file, with images
-// written as real files, the fake engine, and file dialogs the test answers.
+// written as real files, the fake engine, file dialogs the test answers and
+// drag-out files in a temporary folder.
 
 #include <memory>
 #include <optional>
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QTemporaryDir>
 
 #include "IntakeFixture.h"
+#include "export/DragFolder.h"
+#include "model/GuiThread.h"
 #include "views/ContentView.h"
 #include "views/FileDialogs.h"
 
@@ -62,6 +67,7 @@ class FakeFileDialogs : public FileDialogs {
 class WindowFixture : public IntakeFixture {
  protected:
   WindowFixture() {
+    model.setDragFolder(dragFolder);
     auto fake = std::make_unique<FakeFileDialogs>();
     dialogs = fake.get();
     window = std::make_unique<ContentView>(model, std::move(fake));
@@ -70,6 +76,11 @@ class WindowFixture : public IntakeFixture {
   void TearDown() override {
     window.reset();
     IntakeFixture::TearDown();
+    // A drag-out file still being written must not outlive its folder.
+    for (int round = 0; round < 3; ++round) {
+      backgroundPool().waitForDone();
+      QCoreApplication::processEvents();
+    }
   }
 
   // Shows the window as the application does and waits until it is up.
@@ -104,6 +115,9 @@ class WindowFixture : public IntakeFixture {
     return dropEvent.isAccepted();
   }
 
+  // Declared before the window, so the folder outlives it.
+  QTemporaryDir dragRoot;
+  DragFolder dragFolder{QDir(dragRoot.path()).filePath(QStringLiteral("Drag"))};
   FakeFileDialogs* dialogs = nullptr;
   std::unique_ptr<ContentView> window;
 };
