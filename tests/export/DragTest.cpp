@@ -3,11 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -17,30 +14,13 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include "ExportFixture.h"
 #include "ExportFixtures.h"
 
 using namespace sketchloom;
 using namespace sketchloom::testing;
 
 namespace {
-
-void putFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Sorted, hidden names included.
-std::vector<std::string> folderNames(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 class DragTest : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 // a folder in a temporary directory, a recorder in place of the file manager
 // and time that moves only when the test steps it.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
