@@ -111,6 +111,7 @@ DetailBottomBar::DetailBottomBar(AppModel& model, std::shared_ptr<TraceItem> ite
   tracing_->setObjectName(QStringLiteral("tracingLabel"));
   tracing_->setForegroundRole(QPalette::PlaceholderText);
   tracing_->hide();
+  room_ = measureRoom();
   // The labels name the default format: measure them again.
   connect(&model_, &AppModel::exportFormatChanged, this, [this] {
     actionWidths_.reset();
@@ -209,9 +210,9 @@ void DetailBottomBar::refresh(bool codeAvailable) {
 void DetailBottomBar::updateRoom() {
   // Most refreshes (a pan, a zoom step) change nothing the bar needs: the
   // window is laid out again only when something did.
-  const BottomBarRoom now = room();
-  if (lastRoom_ == now) return;
-  lastRoom_ = now;
+  const BottomBarRoom now = measureRoom();
+  if (room_ == now) return;
+  room_ = now;
   updateGeometry();
 }
 
@@ -236,7 +237,7 @@ std::pair<int, int> DetailBottomBar::actionWidths() const {
   return *actionWidths_;
 }
 
-BottomBarRoom DetailBottomBar::room() const {
+BottomBarRoom DetailBottomBar::measureRoom() const {
   BottomBarRoom room;
   room.zoom = std::max(zoom_->sizeHint().width(), zoom_->minimumSizeHint().width());
   room.status = wantsStatus_;
@@ -258,11 +259,11 @@ BottomBarRoom DetailBottomBar::room() const {
 void DetailBottomBar::place() {
   if (placing_) return;
   placing_ = true;
-  const BottomBarFit fit = DetailBottomBar::fit(room(), width());
+  const BottomBarFit fit = DetailBottomBar::fit(room_, width());
   if (fit.labels != fit_.labels) showActionLabels(fit.labels);
   fit_ = fit;
 
-  status_->setVisible(wantsStatus_ && fit.statusShown);
+  status_->setVisible(fit.statusShown);
   opacity_->setVisible(wantsSlider_);
   sliderMinimumSymbol_->setVisible(fit.sliderSymbols);
   sliderMaximumSymbol_->setVisible(fit.sliderSymbols);
@@ -275,15 +276,14 @@ void DetailBottomBar::place() {
     widget->setGeometry(x, (this->height() - height) / 2, width, height);
   };
   int x = padding;
-  const int zoomWidth = std::max(zoom_->sizeHint().width(), zoom_->minimumSizeHint().width());
-  put(zoom_, x, zoomWidth);
-  x += zoomWidth + spacing;
+  put(zoom_, x, room_.zoom);
+  x += room_.zoom + spacing;
   if (status_->isVisibleTo(this)) {
     put(status_, x, fit.status);
     x += fit.status + spacing;
   }
   if (wantsSlider_) {
-    const int symbols = fit.sliderSymbols ? room().sliderSymbols : 0;
+    const int symbols = fit.sliderSymbols ? room_.sliderSymbols : 0;
     put(opacity_, x, fit.slider + symbols);
   }
   // The trailing part keeps to the trailing edge.
@@ -300,11 +300,11 @@ QSize DetailBottomBar::sizeHint() const {
   int height = 0;
   const QWidget* children[] = {zoom_, status_, opacity_, actions_, tracing_};
   for (const QWidget* child : children) height = std::max(height, child->sizeHint().height());
-  return {idealWidth(room()), height + 2 * verticalPadding};
+  return {idealWidth(room_), height + 2 * verticalPadding};
 }
 
 QSize DetailBottomBar::minimumSizeHint() const {
-  return {minimumWidth(room()), sizeHint().height()};
+  return {minimumWidth(room_), sizeHint().height()};
 }
 
 bool DetailBottomBar::event(QEvent* event) {
@@ -319,6 +319,7 @@ bool DetailBottomBar::event(QEvent* event) {
 
 void DetailBottomBar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // What the controls need does not depend on the bar's size: the room stands.
   place();
 }
 

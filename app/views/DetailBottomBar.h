@@ -104,12 +104,14 @@ class DetailBottomBar : public QWidget {
  private:
   void buildSlider();
   void buildActions();
-  BottomBarRoom room() const;
+  // Asks the controls what they need; `room_` keeps the answer.
+  BottomBarRoom measureRoom() const;
   // The actions' widths with labels and with icons only, measured once for a
   // font, a style and a default format.
   std::pair<int, int> actionWidths() const;
   void showActionLabels(bool labels) const;
-  // Tells the layout around the bar when what it needs has changed.
+  // Measures the room again and tells the layout around the bar when it has
+  // changed: whenever a control or what the bar shows may have changed.
   void updateRoom();
   // Fits the controls into the bar's width and places them.
   void place();
@@ -137,7 +139,7 @@ class DetailBottomBar : public QWidget {
   bool wantsTracing_ = false;
   mutable std::optional<std::pair<int, int>> actionWidths_;
   BottomBarFit fit_;
-  std::optional<BottomBarRoom> lastRoom_;
+  BottomBarRoom room_;
   bool placing_ = false;
 };
 

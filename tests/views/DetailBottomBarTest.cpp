@@ -227,6 +227,53 @@ TEST_F(BottomBarWindowTest, TheDetailBarKeepsEveryControlWholeInTheSmallestWindo
   }
 }
 
+// The bar keeps what its controls need between layouts: a longer message or
+// a control that grows must reach it, and a later resize must place the
+// controls with what they need now.
+TEST_F(BottomBarWindowTest, TheDetailBarFollowsControlsThatAskForMoreRoom) {
+  model.setSelection({items[0]->id()});
+  model.setCompareMode(CompareMode::overlay);
+  model.setStatusMessage(QStringLiteral("Exported a.svg"));
+  window->resize(1600, 900);
+  afterLayout();
+  auto* detail = qobject_cast<DetailView*>(window->detailContent());
+  ASSERT_TRUE(detail);
+  DetailBottomBar& bar = detail->bottomBar();
+  auto* status = bar.findChild<StatusLine*>(QStringLiteral("statusLine"));
+  auto* zoom = bar.findChild<QWidget*>(QStringLiteral("zoomControls"));
+  ASSERT_TRUE(status && zoom);
+  ASSERT_TRUE(status->isVisible());
+  const int shortMessage = status->width();
+
+  // A longer message, with room for all of it.
+  model.setStatusMessage(QStringLiteral("Exported a.svg, b.svg and c.svg into their folders"));
+  afterLayout();
+  EXPECT_GT(status->width(), shortMessage);
+  EXPECT_EQ(status->width(), status->sizeHint().width());
+  expectControlsWhole(&bar, "a longer message");
+
+  // The zoom controls alone take a larger font: the bar's least width grows
+  // by what they grew, and no control runs into them.
+  const int zoomBefore = zoom->width();
+  const int leastBefore = bar.minimumSizeHint().width();
+  QFont font = zoom->font();
+  font.setPointSizeF(QFontInfo(font).pointSizeF() * 2);
+  zoom->setFont(font);
+  afterLayout();
+  EXPECT_GT(zoom->width(), zoomBefore);
+  EXPECT_EQ(zoom->width(), std::max(zoom->sizeHint().width(), zoom->minimumSizeHint().width()));
+  EXPECT_EQ(bar.minimumSizeHint().width() - leastBefore, zoom->width() - zoomBefore);
+  expectControlsWhole(&bar, "larger zoom controls");
+
+  // The window narrowed until the bar is at its new least: only a resize, and
+  // every control still whole beside the larger zoom controls.
+  const int least = bar.minimumSizeHint().width();
+  window->resize(window->width() - (bar.width() - least), window->height());
+  afterLayout();
+  ASSERT_EQ(bar.width(), least);
+  expectControlsWhole(&bar, "larger zoom controls, the bar at its least");
+}
+
 TEST_F(BottomBarWindowTest, TheSelectionFooterKeepsEveryControlWholeInTheSmallestWindow) {
   model.setSelection({items[0]->id(), items[1]->id()});
   model.setStatusMessage(
