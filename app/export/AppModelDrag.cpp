@@ -40,7 +40,7 @@ DragContent dragContent(const TraceItem& item, const DragPreparationKey& key,
 // Absent when it cannot be written, also when rendering it does not fit in
 // memory.
 std::optional<QString> writeDragFile(const DragContent& content, const QString& folder) {
-  if (!QDir().mkpath(folder)) return std::nullopt;
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return std::nullopt;
   try {
     const auto outcome = UniqueFileWriter::write(
         QFile::encodeName(folder).toStdString(), content.fileName.toStdString(),

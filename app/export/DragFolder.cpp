@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -122,14 +123,15 @@ void removeStandIns(const QString& name, const QString& keep) {
 
 }  // namespace
 
-const DragFolder& DragFolder::standard() {
-  static const DragFolder folder(
+DragFolder& DragFolder::standard() {
+  static DragFolder folder(
       QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
           .filePath(QStringLiteral("Sketchloom/Drag")));
   return folder;
 }
 
 QString DragFolder::newSubfolder() const {
+  if (path_.isEmpty()) return QString();
   return QDir(path_).filePath(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
@@ -142,32 +144,47 @@ void DragFolder::removeFolder(const QString& path) {
   ::close(parent);
 }
 
-void DragFolder::cleanUpAtLaunch() const {
+void DragFolder::cleanUpAtLaunch() {
   QDir().mkpath(QFileInfo(name_).absolutePath());
+  // Every running instance holds a shared lock on the folder's lock file for
+  // its whole life; only an instance that gets the lock exclusively is alone
+  // and may remove the files of earlier runs. It is taken before the folder
+  // is chosen, so no launch cleaning up removes a stand-in another has just
+  // made; a launch that finds one cleaning up waits for it to finish. The
+  // lock file stays open on purpose until the process ends.
+  const QByteArray lockPath = QFile::encodeName(name_ + QStringLiteral(".lock"));
+  const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const bool alone = lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0;
+  if (lock >= 0 && !alone) ::flock(lock, LOCK_SH);
+
+  path_ = name_;
   int folder = openPrivateFolder(QFile::encodeName(name_));
   if (folder < 0) {
     // A link or a file where the folder belongs may point anywhere: neither
     // it nor what it points to is touched. This run's files go into a fresh
-    // private folder beside it instead (mkdtemp makes it 0700).
+    // private folder beside it instead (mkdtemp makes it 0700); without one,
+    // no drag-out file is written at all.
     QByteArray pattern = QFile::encodeName(name_ + QStringLiteral("-XXXXXX"));
-    if (!::mkdtemp(pattern.data())) return;
-    path_ = QFile::decodeName(pattern);
-    qWarning("Sketchloom: %s is not a private folder; drag-out files go to %s this time",
-             qPrintable(name_), qPrintable(path_));
-    folder = openPrivateFolder(pattern);
-    if (folder < 0) return;
+    if (::mkdtemp(pattern.data())) folder = openPrivateFolder(pattern);
+    if (folder < 0) {
+      const int error = errno;
+      path_.clear();
+      qWarning(
+          "Sketchloom: %s is not a private folder and none could be made beside it (%s); "
+          "no drag-out files are written this time",
+          qPrintable(name_), std::strerror(error));
+    } else {
+      path_ = QFile::decodeName(pattern);
+      qWarning("Sketchloom: %s is not a private folder; drag-out files go to %s this time",
+               qPrintable(name_), qPrintable(path_));
+    }
   }
-  // Every running instance holds a shared lock on the folder's lock file for
-  // its whole life; only an instance that gets the lock exclusively is alone
-  // and may remove the files of earlier runs.
-  const QByteArray lockPath = QFile::encodeName(name_ + QStringLiteral(".lock"));
-  const int lock = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0) {
-    if (path_ == name_) removeContents(folder);
+  if (alone) {
+    if (folder >= 0 && path_ == name_) removeContents(folder);
     removeStandIns(name_, path_);
   }
-  ::close(folder);
-  if (lock >= 0) ::flock(lock, LOCK_SH);  // kept open on purpose until the process ends
+  if (folder >= 0) ::close(folder);
+  if (alone) ::flock(lock, LOCK_SH);
 }
 
 }  // namespace sketchloom

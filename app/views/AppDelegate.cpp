@@ -21,6 +21,6 @@ void AppDelegate::open(const QList<QUrl>& urls) {
     pending_.append(urls);
 }
 
-void AppDelegate::cleanUpAtLaunch(const DragFolder& folder) { folder.cleanUpAtLaunch(); }
+void AppDelegate::cleanUpAtLaunch(DragFolder& folder) { folder.cleanUpAtLaunch(); }
 
 }  // namespace sketchloom

@@ -26,7 +26,7 @@ class AppDelegate : public QObject {
   const QList<QUrl>& pending() const { return pending_; }
 
   // Removes what earlier runs left in this user's drag folder, and only there.
-  static void cleanUpAtLaunch(const DragFolder& folder);
+  static void cleanUpAtLaunch(DragFolder& folder);
 
  private:
   QPointer<AppModel> model_;

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QUrl>
 
+#include "export/DragFolder.h"
 #include "model/AppModel.h"
 #include "model/ImageDecoder.h"
 #include "model/ProcessMemory.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(ApplicationIcon::icon());
 
   SketchloomApp app(AppModel::openStandardSettings());
-  AppDelegate::cleanUpAtLaunch(app.model().dragFolder());
+  AppDelegate::cleanUpAtLaunch(DragFolder::standard());  // the folder the model writes into
   app.delegate().open(files);
   QObject::connect(&instance, &SingleInstance::filesReceived, &app,
                    [&app](const QList<QUrl>& urls) {

@@ -197,7 +197,7 @@ TEST_F(DragTest, LaunchCleanUpRemovesLinksNeverWhatTheyPointTo) {
   fs::create_directories(root / "cache/Drag-sibling");
   putFile(root / "cache/Drag-sibling/keep.txt", "mine");
 
-  const DragFolder folder(QString::fromStdString(drag.string()));
+  DragFolder folder(QString::fromStdString(drag.string()));
   folder.cleanUpAtLaunch();
 
   EXPECT_EQ(folder.path().toStdString(), drag.string());
@@ -260,7 +260,7 @@ TEST_F(DragTest, ALinkOrAFileInPlaceOfTheFolderIsNeitherCleanedNorUsed) {
     c.plant(drag, outside);
     const auto planted = fs::symlink_status(drag).type();
 
-    const DragFolder folder(QString::fromStdString(drag.string()));
+    DragFolder folder(QString::fromStdString(drag.string()));
     folder.cleanUpAtLaunch();
 
     EXPECT_EQ(fs::symlink_status(drag).type(), planted) << c.name;
@@ -273,6 +273,56 @@ TEST_F(DragTest, ALinkOrAFileInPlaceOfTheFolderIsNeitherCleanedNorUsed) {
     EXPECT_EQ(fs::status(used).permissions() & fs::perms::all, fs::perms::owner_all) << c.name;
     EXPECT_TRUE(folder.newSubfolder().startsWith(folder.path() + "/")) << c.name;
   }
+}
+
+// A stand-in in use is left alone by the next launch, as the folder is.
+TEST_F(DragTest, AStandInInUseSurvivesAnotherLaunch) {
+  namespace fs = std::filesystem;
+  const fs::path root = fixture_.path("standin").toStdString();
+  fs::create_directories(root / "outside");
+  fs::create_directories(root / "cache");
+  const fs::path drag = root / "cache/Drag";
+  fs::create_directory_symlink(root / "outside", drag);
+
+  DragFolder running(QString::fromStdString(drag.string()));
+  running.cleanUpAtLaunch();
+  const fs::path standIn = running.path().toStdString();
+  ASSERT_NE(standIn, drag);
+  putFile(standIn / "logo.svg", "<svg/>");
+
+  DragFolder next(QString::fromStdString(drag.string()));
+  next.cleanUpAtLaunch();
+  EXPECT_EQ(fileText(standIn / "logo.svg"), "<svg/>");
+  EXPECT_NE(next.path(), running.path());
+}
+
+// When not even a stand-in can be made beside what stands in the folder's
+// place (here the name leaves no room for the stand-in's suffix), no drag-out
+// file is written anywhere: none through the link, and the drag offers none.
+TEST_F(DragTest, WithoutAPrivateFolderNoDragOutFileIsWritten) {
+  namespace fs = std::filesystem;
+  const fs::path root = fixture_.path("nofolder").toStdString();
+  const fs::path outside = root / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(root / "cache");
+  const std::string name(250, 'D');  // a name has at most 255 bytes
+  const fs::path drag = root / "cache" / name;
+  fs::create_directory_symlink(outside, drag);
+
+  DragFolder folder(QString::fromStdString(drag.string()));
+  folder.cleanUpAtLaunch();
+  EXPECT_TRUE(folder.path().isEmpty());
+  EXPECT_TRUE(folder.newSubfolder().isEmpty());
+
+  model().setDragFolder(folder);
+  auto item = tracedItem("logo");
+  prepare(*item);
+  EXPECT_FALSE(item->preparedDrag().isValid());
+  auto lazy = model().dragMimeData(*item);
+  EXPECT_TRUE(offeredPath(*lazy).isEmpty());
+  EXPECT_TRUE(lazy->data("image/svg+xml").startsWith("<svg")) << "the artwork itself still goes";
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_EQ(folderNames(root / "cache"), (std::vector<std::string>{name, name + ".lock"}));
 }
 
 TEST_F(DragTest, StoringAnEqualPreparedDragIsNoChange) {

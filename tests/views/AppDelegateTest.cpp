@@ -124,7 +124,7 @@ TEST_F(AppDelegateTest, TheDelegateHoldsTheModelWeakly) {
 }
 
 TEST_F(AppDelegateTest, LaunchCleanUpEmptiesOnlyOurDragFolder) {
-  const DragFolder folder(path("cache/Drag"));
+  DragFolder folder(path("cache/Drag"));
   writeBytes("cache/Drag/OLD1/logo.svg", "<svg/>");
   writeBytes("cache/Drag/OLD2/deep/icon.pdf", "%PDF");
   writeBytes("cache/Other/keep.txt", "mine");
@@ -138,7 +138,7 @@ TEST_F(AppDelegateTest, LaunchCleanUpEmptiesOnlyOurDragFolder) {
   EXPECT_TRUE(QFile::exists(path("cache/Drag-sibling/keep.txt")));
 
   // No folder from an earlier run: nothing to do, nothing said.
-  const DragFolder fresh(path("elsewhere/Drag"));
+  DragFolder fresh(path("elsewhere/Drag"));
   AppDelegate::cleanUpAtLaunch(fresh);
   EXPECT_FALSE(model.alertMessage());
 }
