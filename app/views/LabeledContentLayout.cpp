@@ -44,6 +44,16 @@ int balancedWidth(const QLayoutItem& title, int width) {
   return high;
 }
 
+// The width `label` needs to show its text on one line. Measured as the
+// label measures itself when it wraps: a line's advance rounded down would
+// leave the last glyph a fraction of a point short and wrap the last word.
+int oneLineWidth(const QLabel& label) {
+  const QRect line = label.fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX),
+                                                      Qt::TextWordWrap, label.text());
+  const QMargins margins = label.contentsMargins();
+  return line.width() + margins.left() + margins.right() + 2 * label.margin();
+}
+
 }  // namespace
 
 // Where each shown part goes in a row of a given width, from its top left.
@@ -149,11 +159,7 @@ QSize LabeledContentLayout::sizeHint() const {
   // The title on one line, with the control beside it.
   const QLayoutItem* icon = shown(Role::icon);
   const QLayoutItem* control = shown(Role::control);
-  int width = title_ && shown(Role::title)
-                  ? title_->fontMetrics().horizontalAdvance(title_->text()) +
-                        title_->contentsMargins().left() + title_->contentsMargins().right() +
-                        2 * title_->margin()
-                  : 0;
+  int width = title_ && shown(Role::title) ? oneLineWidth(*title_) : 0;
   if (icon) width += icon->sizeHint().width() + labelSpacing;
   if (control) width += labelSpacing + control->sizeHint().width();
   const QMargins margins = contentsMargins();
