@@ -56,12 +56,6 @@ int oneLineWidth(const QLabel& label) {
 
 }  // namespace
 
-// Where each shown part goes in a row of a given width, from its top left.
-struct LabeledContentLayout::Arrangement {
-  QRect icon, title, note, control;
-  int height = 0;
-};
-
 LabeledContentLayout::LabeledContentLayout(QWidget* parent) : QLayout(parent) {
   setContentsMargins(0, 0, 0, 0);
 }
@@ -108,7 +102,13 @@ QLayoutItem* LabeledContentLayout::shown(Role role) const {
 }
 
 LabeledContentLayout::Arrangement LabeledContentLayout::arrange(int width) const {
+  if (!arranged_ || arranged_->width != width) arranged_ = arrangeAnew(width);
+  return *arranged_;
+}
+
+LabeledContentLayout::Arrangement LabeledContentLayout::arrangeAnew(int width) const {
   Arrangement at;
+  at.width = width;
   const QLayoutItem* icon = shown(Role::icon);
   const QLayoutItem* title = shown(Role::title);
   const QLayoutItem* note = shown(Role::note);
@@ -196,6 +196,11 @@ void LabeledContentLayout::setGeometry(const QRect& rect) {
                                            {Role::control, at.control}};
   for (const auto& [role, place] : places)
     if (QLayoutItem* item = shown(role)) item->setGeometry(place.translated(area.topLeft()));
+}
+
+void LabeledContentLayout::invalidate() {
+  arranged_.reset();
+  QLayout::invalidate();
 }
 
 }  // namespace sketchloom

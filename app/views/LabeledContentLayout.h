@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QLayout>
+#include <QRect>
 
 class QLabel;
 
@@ -34,6 +36,7 @@ class LabeledContentLayout : public QLayout {
   int heightForWidth(int width) const override;
   Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
   void setGeometry(const QRect& rect) override;
+  void invalidate() override;
 
  private:
   enum class Role { icon, title, note, control };
@@ -41,14 +44,24 @@ class LabeledContentLayout : public QLayout {
     QLayoutItem* item;
     Role role;
   };
-  struct Arrangement;
+  // Where each shown part goes in a row of a given width, from its top left.
+  struct Arrangement {
+    int width = 0;  // of the row it was made for
+    QRect icon, title, note, control;
+    int height = 0;
+  };
 
   void place(QWidget* widget, Role role);
   QLayoutItem* shown(Role role) const;
   Arrangement arrange(int width) const;
+  Arrangement arrangeAnew(int width) const;
 
   std::vector<Part> items_;
   QLabel* title_ = nullptr;
+  // The last arrangement: the size hints, the height for the width and the
+  // placement all ask for it, and each answer costs a dozen measures of the
+  // wrapped title. Dropped whenever a part changes.
+  mutable std::optional<Arrangement> arranged_;
 };
 
 }  // namespace sketchloom

@@ -1,5 +1,6 @@
 // The labelled row on real labels and a real button: the control beside the
-// title while the title has room there, below it otherwise.
+// title while the title has room there, below it otherwise, and the row
+// arranged anew when a part changes while its width stays.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,70 @@ TEST_F(LabeledContentLayoutTest, AtItsIdealWidthTheTitleTakesOneLineBesideTheCon
     EXPECT_EQ(title->height(), title->heightForWidth(QWIDGETSIZE_MAX)) << "one line";
     expectWhole("at the ideal width");
   }
+}
+
+// The row keeps the width a short title left the control beside it; the
+// title changes under it, and so must the arrangement and the height asked.
+TEST_F(LabeledContentLayoutTest, TheArrangementFollowsAChangedTitle) {
+  const QString shortTitle = title->text();
+  const QString longTitle =
+      QStringLiteral("Custom settings for this image and for every image added after it");
+  layOut(layout->sizeHint().width());
+  ASSERT_TRUE(controlBesideTitle());
+  expectWhole("the short title");
+  const int width = row->width();
+  const int shortHeight = row->height();
+
+  struct Step {
+    const QString& text;
+    bool beside;
+    const char* what;
+  };
+  const Step steps[] = {
+      {longTitle, false, "a long title: the control goes below it"},
+      {shortTitle, true, "the short title again: the control comes back beside it"},
+      {longTitle, false, "and below once more"},
+  };
+  for (const Step& step : steps) {
+    title->setText(step.text);
+    layOut(width);
+    EXPECT_EQ(row->width(), width) << step.what;
+    EXPECT_EQ(controlBesideTitle(), step.beside) << step.what;
+    if (step.beside)
+      EXPECT_EQ(row->height(), shortHeight) << step.what;
+    else
+      EXPECT_GT(row->height(), shortHeight) << step.what;
+    expectWhole(step.what);
+  }
+}
+
+// Showing another control, or hiding the note, at the same width.
+TEST_F(LabeledContentLayoutTest, TheArrangementFollowsPartsShownAndHidden) {
+  auto* wider = new QPushButton(QStringLiteral("Revert to the settings for all images"), row);
+  wider->hide();
+  layout->addControl(wider);
+  layOut(layout->sizeHint().width());
+  ASSERT_TRUE(controlBesideTitle());
+  const int width = row->width();
+
+  // The wider control does not fit beside the title: it goes below it.
+  control->hide();
+  wider->show();
+  layOut(width);
+  EXPECT_GT(wider->y(), title->geometry().bottom());
+  EXPECT_EQ(wider->geometry().right(), row->rect().right());
+  EXPECT_GT(note->y(), wider->geometry().bottom());
+
+  // Without the note the row ends with the control.
+  note->hide();
+  layOut(width);
+  EXPECT_EQ(row->height(), wider->geometry().bottom() + 1);
+
+  wider->hide();
+  control->show();
+  layOut(width);
+  EXPECT_TRUE(controlBesideTitle());
+  EXPECT_EQ(row->height(), std::max(title->geometry().bottom(), control->geometry().bottom()) + 1);
 }
 
 }  // namespace
