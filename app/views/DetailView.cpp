@@ -134,7 +134,9 @@ DetailView::DetailView(AppModel& model, std::shared_ptr<TraceItem> item, QWidget
 }
 
 DetailView::~DetailView() {
-  // Closing the popover with the view is not the user dismissing it.
+  // The panel belongs to the window, not to the view, so that it can float
+  // over the panes beside the view; it goes with the view, or it would
+  // outlive it.
   delete codePopover_.data();
 }
 
