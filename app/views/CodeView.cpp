@@ -146,11 +146,12 @@ void CodePanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF surface = QRectF(surfaceRect());
-  // A soft shadow, a little below the panel.
+  // A soft shadow, a little below the panel: each ring lays the same faint
+  // layer over the wider ones, so it deepens toward the panel.
   painter.setPen(Qt::NoPen);
   const int shadowStrength = colorSchemeOf(palette()) == ColorScheme::dark ? 60 : 22;
+  painter.setBrush(QColor(0, 0, 0, shadowStrength / shadowMargin));
   for (int i = shadowMargin; i >= 1; --i) {
-    painter.setBrush(QColor(0, 0, 0, shadowStrength / shadowMargin));
     painter.drawRoundedRect(surface.adjusted(-i, -i + 2, i, std::min(i + 2, shadowMargin)),
                             cornerRadius + i, cornerRadius + i);
   }
