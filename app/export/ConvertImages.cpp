@@ -1,6 +1,7 @@
 #include "export/ConvertImages.h"
 
 #include <cmath>
+#include <limits>
 #include <new>
 
 #include "export/ExportNames.h"
@@ -102,12 +103,15 @@ unsigned threadShare(unsigned threads, std::size_t cost, std::size_t unfinishedC
 }
 
 std::size_t convertMemoryEstimate(const std::filesystem::path& path) {
-  // The decoded bitmap, the trace's planes and work grids and the decoder's
-  // copies come to about this much per pixel on the large images measured.
-  constexpr std::size_t bytesPerPixel = 48;
   const QSize size = ImageDecoder::sizeOf(path);
   if (!size.isValid()) return 0;
-  return std::size_t(size.width()) * std::size_t(size.height()) * bytesPerPixel;
+  // A header may promise up to 2^31 pixels a side: past what a size can
+  // count, the estimate stays at the largest, which no budget holds.
+  std::size_t pixels = 0, bytes = 0;
+  if (__builtin_mul_overflow(std::size_t(size.width()), std::size_t(size.height()), &pixels) ||
+      __builtin_mul_overflow(pixels, ImageDecoder::planesBytesPerPixel, &bytes))
+    return std::numeric_limits<std::size_t>::max();
+  return bytes;
 }
 
 }  // namespace sketchloom

@@ -92,6 +92,13 @@ std::size_t convertMemoryEstimate(const std::filesystem::path& path);
 unsigned threadShare(unsigned threads, std::size_t cost, std::size_t unfinishedCost,
                      std::size_t unfinishedCount);
 
+// Whether an input costing `cost` may begin while inputs costing `running`
+// together run: always when none runs, else only while the sum stays within
+// `budget`. Never added up, as a cost may be as large as a size can count.
+inline bool fitsTheBudget(std::size_t running, std::size_t cost, std::size_t budget) {
+  return running == 0 || (running <= budget && cost <= budget - running);
+}
+
 // Converting many inputs at once, with what the caller sees unchanged: input i
 // is converted by work(i, share) on one of up to `threads` threads, where
 // `share` is how many threads that conversion may use itself, and its outcome
@@ -160,7 +167,7 @@ bool convertInOrder(std::size_t count, unsigned threads, std::size_t budget, Wor
     while (!stop && next < count) {
       const std::size_t i = order[next++];
       const std::size_t bytes = outcomes[i].cost;
-      changed.wait(lock, [&] { return stop || inFlight == 0 || inFlight + bytes <= budget; });
+      changed.wait(lock, [&] { return stop || fitsTheBudget(inFlight, bytes, budget); });
       if (stop) break;
       inFlight += bytes;
       convert(i, lock);

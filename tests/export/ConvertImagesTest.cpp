@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -10,13 +11,16 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include "AddressSpaceLimit.h"
 #include "HandMadePNG.h"
 #include "ScarceMemory.h"
 #include "export/ConvertImages.h"
+#include "model/ImageDecoder.h"
 
 using namespace sketchloom;
 
@@ -148,6 +152,43 @@ TEST(ConvertInOrderTest, KeepsTheMemoryBudget) {
   EXPECT_TRUE(all);
   EXPECT_EQ(taken.size(), 24u);
   EXPECT_EQ(most.load(), 1);
+}
+
+// However large the costs, what runs at once stays within the budget; one
+// alone runs whatever its cost.
+TEST(ConvertInOrderTest, AnInputFitsTheBudgetWithoutOverflowing) {
+  const std::size_t most = std::size_t(-1);
+  const struct Case {
+    std::size_t running, cost, budget;
+    bool fits;
+  } cases[] = {
+      {0, 6, 10, true},    {4, 6, 10, true},     {5, 6, 10, false},
+      {0, most, 10, true}, {most, 6, 10, false}, {most / 2 + 1, most / 2 + 1, most, false},
+      {50, 6, 10, false},  {6, most, 10, false}, {most, 0, most, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(fitsTheBudget(c.running, c.cost, c.budget), c.fits)
+        << c.running << " running, cost " << c.cost << ", budget " << c.budget;
+}
+
+// The estimate is the decoder's own per pixel, for a header of any size.
+TEST(ConvertImagesTest, TheMemoryEstimateIsTheDecodersAndNeverWrapsAround) {
+  QTemporaryDir dir;
+  const struct Case {
+    std::uint32_t side;
+    std::size_t estimate;
+  } cases[] = {
+      {1000, std::size_t(1000) * 1000 * ImageDecoder::planesBytesPerPixel},
+      {0x7fffffff, std::size_t(-1)},
+  };
+  for (const Case& c : cases) {
+    const QString path = dir.filePath(QString("%1.png").arg(c.side));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(sketchloom::testing::pngHeaderOnly(c.side, c.side));
+    file.close();
+    EXPECT_EQ(convertMemoryEstimate(QFile::encodeName(path).toStdString()), c.estimate) << c.side;
+  }
 }
 
 // A cost that cannot be told comes out in its input's turn, as a failed
