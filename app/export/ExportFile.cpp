@@ -6,13 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include "export/FileWriting.h"
 #include "export/SaveFailure.h"
 
 namespace sketchloom {
@@ -31,33 +32,17 @@ std::string targetOf(const std::string& path) {
   return target;
 }
 
-int writeAll(int fd, const QByteArray& data) {
-  qsizetype done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.constData() + done, std::size_t(data.size() - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    done += n;
-  }
-  return 0;
-}
-
 // Writes `data` in full under a hidden name beside the target, then moves it
 // over the target, so the target is either the old file or the whole new one.
 // Returns 0 or the errno value of the first call that failed; nothing of the
 // attempt is left behind.
 int writeReplacing(const std::string& path, const QByteArray& data) {
   const std::string target = targetOf(path);
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  static std::atomic<unsigned> counter{0};
-  std::string temporary;
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  std::filesystem::path temporary;
   int fd = -1;
   while (fd < 0) {
-    temporary = folder + ".sketchloom-save-" + std::to_string(::getpid()) + "-" +
-                std::to_string(counter.fetch_add(1)) + ".tmp";
+    temporary = fileWriting::temporaryPath(folder);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return errno;
   }
@@ -65,8 +50,7 @@ int writeReplacing(const std::string& path, const QByteArray& data) {
   struct stat existing;
   if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
     ::fchmod(fd, existing.st_mode & 07777);
-  int error = writeAll(fd, data);
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  int error = fileWriting::writeAndSync(fd, data.constData(), std::size_t(data.size()));
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) ::unlink(temporary.c_str());

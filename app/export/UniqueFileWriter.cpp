@@ -14,13 +14,14 @@
 #include <utility>
 #include <vector>
 
+#include "export/FileWriting.h"
+#include "export/SaveFailure.h"
+
 namespace sketchloom {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string describe(int error) { return std::generic_category().message(error); }
 
 bool isTaken(const fs::path& path) {
   struct stat info;
@@ -72,25 +73,9 @@ void removeRecorded(const fs::path& path) {
 
 // --- writing
 
-bool writeAll(int fd, const Bytes& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += std::size_t(n);
-  }
-  return true;
-}
-
-// Writes `bytes` into the open file and syncs it. Returns 0 or an errno
-// value.
+// Writes `bytes` into the open file and syncs it: 0 or an errno value.
 int fill(int fd, const Bytes& bytes) {
-  int error = writeAll(fd, bytes) ? 0 : errno;
-  if (::fsync(fd) != 0 && error == 0) error = errno;
-  return error;
+  return fileWriting::writeAndSync(fd, bytes.data(), bytes.size());
 }
 
 // Creates the regular file `path`, which must not exist yet, records it and
@@ -131,16 +116,6 @@ int writeTree(const fs::path& path, const FileWrapper& wrapper, bool top = true)
   int error = fill(fd, wrapper.contents);
   if (::close(fd) != 0 && error == 0) error = errno;
   return error;
-}
-
-// A hidden name in the folder for the output while it is being written.
-fs::path temporaryPath(const fs::path& folder) {
-  static std::atomic<unsigned> counter{0};
-  for (;;) {
-    fs::path candidate = folder / (".sketchloom-" + std::to_string(::getpid()) + "-" +
-                                   std::to_string(counter.fetch_add(1)) + ".tmp");
-    if (!isTaken(candidate)) return candidate;
-  }
 }
 
 // Files staged without a name each hold a descriptor until they are placed;
@@ -212,7 +187,7 @@ UniqueFileWriter::Outcome writeInPlace(const fs::path& folder, const std::string
     if (isTaken(candidate)) continue;
     const int error = writeNewFile(candidate, bytes);
     if (error == 0) return {candidate, {}};
-    if (error != EEXIST) return {std::nullopt, describe(error)};
+    if (error != EEXIST) return {std::nullopt, systemReason(error)};
   }
 }
 
@@ -230,7 +205,7 @@ UniqueFileWriter::Outcome placeUnnamed(int fd, const fs::path& folder, const std
     // No /proc and no privilege to link without it, or a file system that
     // cannot link such a file: written again, in place.
     if (error == ENOENT || isUnsupported(error)) return writeInPlace(folder, fileName, bytes);
-    return {std::nullopt, describe(error)};
+    return {std::nullopt, systemReason(error)};
   }
 }
 
@@ -263,7 +238,7 @@ UniqueFileWriter::Staged UniqueFileWriter::stage(const fs::path& folder,
         if (const int error = fill(fd, wrapper.contents)) {
           ::close(fd);
           unnamedHeld.fetch_sub(1);
-          staged.error_ = describe(error);
+          staged.error_ = systemReason(error);
           return staged;
         }
         staged.unnamed_ = fd;
@@ -274,11 +249,11 @@ UniqueFileWriter::Staged UniqueFileWriter::stage(const fs::path& folder,
     // serves.
     unnamedHeld.fetch_sub(1);
   }
-  const fs::path temporary = temporaryPath(folder);
+  const fs::path temporary = fileWriting::temporaryPath(folder);
   if (int error = writeTree(temporary, wrapper)) {
     // What was made of it goes; a name someone else took meanwhile stays.
     if (error != EEXIST) removeRecorded(temporary);
-    staged.error_ = describe(error);
+    staged.error_ = systemReason(error);
   } else {
     staged.temporary_ = temporary;
   }
@@ -305,7 +280,7 @@ UniqueFileWriter::Outcome UniqueFileWriter::place(Staged& staged, const fs::path
     if (error == EEXIST || error == ENOTEMPTY) continue;
     removeRecorded(temporary);
     if (error == noSafeMove) return writeInPlace(folder, fileName, wrapper.contents);
-    return {std::nullopt, describe(error)};
+    return {std::nullopt, systemReason(error)};
   }
 }
 
