@@ -31,9 +31,11 @@ bool isTaken(const fs::path& path) {
 // --- the names a run has made, for taking an interrupted run back
 
 struct RunRecord {
-  // Held around every call that makes or removes a recorded name, so an
-  // interruption never falls between a name made and its record; held for
-  // good once an interruption took the run back.
+  // Held around every call that makes or removes a recorded name, and around
+  // the making of each name inside a recorded folder, so an interruption
+  // never falls between a name made and its record, nor adds to a folder
+  // while it is removed; held for good once an interruption took the run
+  // back.
   std::mutex mutex;
   bool recording = false;
   bool complete = false;
@@ -52,13 +54,14 @@ void forget(RunRecord& record, const fs::path& path) {
 }
 
 // Runs `make` (which gives 0 or an errno value) and records `path` when it
-// made it.
+// made it. A name inside a folder made so goes with the folder and is not
+// recorded, but it is made under the lock all the same.
 template <class Make>
-int makeRecorded(const fs::path& path, Make make) {
+int makeRecorded(const fs::path& path, Make make, bool insideRecordedFolder = false) {
   RunRecord& record = runRecord();
   const std::lock_guard lock(record.mutex);
   const int error = make();
-  if (error == 0 && record.recording) record.names.push_back(path);
+  if (error == 0 && !insideRecordedFolder && record.recording) record.names.push_back(path);
   return error;
 }
 
@@ -78,16 +81,19 @@ int fill(int fd, const Bytes& bytes) {
   return fileWriting::writeAndSync(fd, bytes.data(), bytes.size());
 }
 
-// Creates the regular file `path`, which must not exist yet, records it and
-// writes `bytes` into it. Returns 0 or an errno value; EEXIST when the name
-// was taken, in which case nothing was touched. A file it created but could
-// not fill is removed again.
-int writeNewFile(const fs::path& path, const Bytes& bytes) {
+// Creates the regular file `path`, which must not exist yet, records it
+// (see makeRecorded) and writes `bytes` into it. Returns 0 or an errno
+// value; EEXIST when the name was taken, in which case nothing was touched.
+// A file it created but could not fill is removed again.
+int writeNewFile(const fs::path& path, const Bytes& bytes, bool insideRecordedFolder = false) {
   int fd = -1;
-  const int opened = makeRecorded(path, [&] {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    return fd < 0 ? errno : 0;
-  });
+  const int opened = makeRecorded(
+      path,
+      [&] {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd < 0 ? errno : 0;
+      },
+      insideRecordedFolder);
   if (opened != 0) return opened;
   int error = fill(fd, bytes);
   if (::close(fd) != 0 && error == 0) error = errno;
@@ -101,7 +107,7 @@ int writeNewFile(const fs::path& path, const Bytes& bytes) {
 int writeTree(const fs::path& path, const FileWrapper& wrapper, bool top = true) {
   if (wrapper.isDirectory()) {
     const auto makeFolder = [&] { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; };
-    if (int error = top ? makeRecorded(path, makeFolder) : makeFolder()) return error;
+    if (int error = makeRecorded(path, makeFolder, !top)) return error;
     for (const FileWrapper& child : wrapper.children) {
       if (!child.preferredFilename || child.preferredFilename->empty() ||
           child.preferredFilename->find('/') != std::string::npos)
@@ -110,12 +116,7 @@ int writeTree(const fs::path& path, const FileWrapper& wrapper, bool top = true)
     }
     return 0;
   }
-  if (top) return writeNewFile(path, wrapper.contents);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  int error = fill(fd, wrapper.contents);
-  if (::close(fd) != 0 && error == 0) error = errno;
-  return error;
+  return writeNewFile(path, wrapper.contents, !top);
 }
 
 // Files staged without a name each hold a descriptor until they are placed;

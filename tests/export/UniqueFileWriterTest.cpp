@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -259,6 +261,32 @@ namespace {
   ::_exit(UniqueFileWriter::Run::interrupt() ? 0 : 3);
 }
 
+// In a forked child: an image set of many files is being staged on a thread
+// of its own when the run is interrupted. The interruption removes the
+// folder with all that is in it, and no file is made in it meanwhile. Exits
+// 0 when it did.
+[[noreturn]] void interruptedWhileStagingAFolder(const fs::path& folder) {
+  std::vector<FileWrapper> children;
+  for (int i = 0; i < 2000; ++i)
+    children.push_back(FileWrapper::regularFile({'x'}, std::to_string(i) + ".pdf"));
+  static const FileWrapper set = FileWrapper::directory("Many.imageset", children);
+  UniqueFileWriter::Run::begin();
+  // Kept staged, so the folder stays until the interruption.
+  static UniqueFileWriter::Staged staged;
+  std::thread([&folder] { staged = UniqueFileWriter::stage(folder, set); }).detach();
+  const auto staging = [&] {
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.is_directory()) return entry.path();
+    return fs::path();
+  };
+  fs::path inside;
+  while ((inside = staging()).empty()) std::this_thread::yield();
+  while (std::distance(fs::directory_iterator(inside), fs::directory_iterator()) < 20)
+    std::this_thread::yield();
+  if (!UniqueFileWriter::Run::interrupt()) ::_exit(2);
+  ::_exit(fs::exists(inside) ? 3 : 0);
+}
+
 // In a forked child: a run that completed is not taken back.
 [[noreturn]] void completedRun(const fs::path& folder) {
   UniqueFileWriter::Run::begin();
@@ -284,4 +312,15 @@ TEST(UniqueFileWriterTest, AnInterruptedRunIsTakenBackWhole) {
 
   EXPECT_EXIT(completedRun(folder), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(names(folder), (std::vector<std::string>{"before.svg", "kept.svg", "logo.svg"}));
+}
+
+// Repeated, since what it rules out is a race.
+TEST(UniqueFileWriterTest, AFolderBeingStagedIsTakenBackWhole) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    SCOPED_TRACE(attempt);
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    EXPECT_EXIT(interruptedWhileStagingAFolder(folder), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(names(folder).empty());
+  }
 }
