@@ -422,8 +422,7 @@ int main(int argc, char** argv) {
       });
   if (!saved) {
     // All or nothing: a run that cannot finish leaves no files behind.
-    std::error_code ignored;
-    for (const auto& path : written) std::filesystem::remove(path, ignored);
+    UniqueFileWriter::Run::takeBack();
     printLine(stderr, *problem);
     return 3;
   }

@@ -65,6 +65,16 @@ int makeRecorded(const fs::path& path, Make make, bool insideRecordedFolder = fa
   return error;
 }
 
+// Removes every name the run recorded, the last made first, and forgets them.
+// The caller holds the lock.
+void removeEveryRecorded(RunRecord& record) {
+  for (auto name = record.names.rbegin(); name != record.names.rend(); ++name) {
+    std::error_code ignored;
+    fs::remove_all(*name, ignored);
+  }
+  record.names.clear();
+}
+
 // Removes what is at `path`, a folder with everything in it, and forgets it.
 void removeRecorded(const fs::path& path) {
   RunRecord& record = runRecord();
@@ -348,12 +358,15 @@ bool UniqueFileWriter::Run::interrupt() {
     record.mutex.unlock();
     return false;
   }
-  for (auto name = record.names.rbegin(); name != record.names.rend(); ++name) {
-    std::error_code ignored;
-    fs::remove_all(*name, ignored);
-  }
-  record.names.clear();
+  removeEveryRecorded(record);
   return true;
+}
+
+void UniqueFileWriter::Run::takeBack() {
+  RunRecord& record = runRecord();
+  const std::lock_guard lock(record.mutex);
+  removeEveryRecorded(record);
+  record.recording = false;
 }
 
 }  // namespace sketchloom

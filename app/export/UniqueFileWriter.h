@@ -60,17 +60,19 @@ class UniqueFileWriter {
   // The candidate names in order: the name itself, then "stem 2.ext", ...
   static std::string numberedName(const std::string& fileName, int n);
 
-  // What a program that must keep a run all-or-nothing needs when it is
-  // interrupted: from begin() on, every name this process gives a file or
-  // folder here (hidden temporaries, placed outputs) is recorded until it is
-  // removed again. interrupt() removes them all and blocks every later write
-  // for the rest of the process, which the caller then ends; it answers false,
+  // What a program that must keep a run all-or-nothing needs: from begin()
+  // on, every name this process gives a file or folder here (hidden
+  // temporaries, placed outputs) is recorded until it is removed again.
+  // takeBack() removes them all and ends the recording, for a run that
+  // cannot finish. interrupt() does the same and blocks every later write for
+  // the rest of the process, which the caller then ends; it answers false,
   // removing nothing, once complete() has said the run is whole. Call it from
   // a thread that waits for signals, never from a signal handler.
   class Run {
    public:
     static void begin();
     static void complete();
+    static void takeBack();
     static bool interrupt();
   };
 

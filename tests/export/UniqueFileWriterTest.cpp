@@ -261,6 +261,20 @@ namespace {
   ::_exit(UniqueFileWriter::Run::interrupt() ? 0 : 3);
 }
 
+// In a forked child: a run that could not finish is taken back; a name made
+// afterwards, here by someone else, is not the run's, and an interruption
+// later leaves it. Exits 0 when it did.
+[[noreturn]] void takenBackRun(const fs::path& folder) {
+  UniqueFileWriter::Run::begin();
+  const auto written = UniqueFileWriter::write(folder, "logo.svg", file("new"));
+  if (!written.written || *written.written != folder / "logo 2.svg") ::_exit(2);
+  UniqueFileWriter::Run::takeBack();
+  if (fs::exists(folder / "logo 2.svg")) ::_exit(3);
+  put(folder / "logo 2.svg", "someone else's");
+  if (!UniqueFileWriter::Run::interrupt()) ::_exit(4);
+  ::_exit(fs::exists(folder / "logo 2.svg") ? 0 : 5);
+}
+
 // In a forked child: an image set of many files is being staged on a thread
 // of its own when the run is interrupted. The interruption removes the
 // folder with all that is in it, and no file is made in it meanwhile. Exits
@@ -312,6 +326,15 @@ TEST(UniqueFileWriterTest, AnInterruptedRunIsTakenBackWhole) {
 
   EXPECT_EXIT(completedRun(folder), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(names(folder), (std::vector<std::string>{"before.svg", "kept.svg", "logo.svg"}));
+}
+
+TEST(UniqueFileWriterTest, ARunTakenBackOwnsNoNameAfterwards) {
+  QTemporaryDir dir;
+  const fs::path folder = dir.path().toStdString();
+  put(folder / "logo.svg", "old");
+  EXPECT_EXIT(takenBackRun(folder), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(names(folder), (std::vector<std::string>{"logo 2.svg", "logo.svg"}));
+  EXPECT_EQ(contents(folder / "logo 2.svg"), "someone else's");
 }
 
 // Repeated, since what it rules out is a race.
