@@ -52,8 +52,8 @@ constexpr const char* help =
     "Exit status: 0 done, 1 an input is missing, is not a readable image or is too\n"
     "large for the memory available (nothing is written), 2 wrong usage or an output\n"
     "folder that cannot be written into, 3 a file could not be written (nothing of\n"
-    "this run is kept), 129, 130 or 143 interrupted by SIGHUP, SIGINT or SIGTERM\n"
-    "(nothing of this run is kept).\n";
+    "this run is kept), 129, 130 or 143 ended by SIGHUP, SIGINT or SIGTERM (nothing\n"
+    "of this run is kept unless all its files were written).\n";
 
 // Paths are kept as the system gave them: a file name is bytes, which need
 // not be valid UTF-8 (a name written under another encoding), and no QString
@@ -147,11 +147,12 @@ void keepFreedMemory() {
 }
 
 // An interrupted run keeps nothing. SIGINT, SIGTERM and SIGHUP go to a thread
-// of their own, which removes what this run wrote (UniqueFileWriter::Run) and
-// ends the program with 128 plus the signal's number, as a shell reports a
-// program the signal ended. Blocked before any other thread exists, so every
-// thread inherits the mask and no write is cut off halfway by a handler. A
-// signal the caller ignores (nohup) stays ignored.
+// of their own, which takes back what this run wrote (UniqueFileWriter::Run)
+// unless the run is already whole, and then lets the signal end the program
+// as it ends any other: a shell running the converter in a loop stops the
+// loop on Ctrl-C only when the program died of the SIGINT. Blocked before any
+// other thread exists, so every thread inherits the mask and no write is cut
+// off halfway by a handler. A signal the caller ignores (nohup) stays ignored.
 void takeBackWhenInterrupted() {
   sigset_t handled;
   sigemptyset(&handled);
@@ -163,13 +164,17 @@ void takeBackWhenInterrupted() {
   if (sigisemptyset(&handled)) return;
   ::pthread_sigmask(SIG_BLOCK, &handled, nullptr);
   std::thread([handled] {
-    for (;;) {
-      int received = 0;
-      if (::sigwait(&handled, &received) != 0) continue;
-      // Once the run is complete the program is about to end with it, and
-      // the signal is let pass.
-      if (UniqueFileWriter::Run::interrupt()) ::_exit(128 + received);
-    }
+    int received = 0;
+    while (::sigwait(&handled, &received) != 0) continue;
+    UniqueFileWriter::Run::interrupt();
+    ::signal(received, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, received);
+    // raise() aims at this thread, the one that now lets the signal through.
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(received);
+    ::_exit(128 + received);  // what a shell would show, should the signal not end us
   }).detach();
 }
 
@@ -426,8 +431,10 @@ int main(int argc, char** argv) {
     printLine(stderr, *problem);
     return 3;
   }
+  // Whole from here on: a signal while the paths are printed ends the
+  // program but keeps the files, some of which were already reported.
+  UniqueFileWriter::Run::complete();
   for (const Path& path : written) printLine(stdout, shown(path));
   std::fflush(stdout);
-  UniqueFileWriter::Run::complete();
   return 0;
 }

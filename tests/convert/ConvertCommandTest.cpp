@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "AddressSpaceLimit.h"
@@ -94,13 +98,17 @@ class ConvertCommandTest : public ::testing::Test {
 
   struct Interruption {
     bool pausedInTime = false;  // it had placed the files when the signal came
+    bool wentOn = false;        // after the signal, a run placed the files again
     QProcess::ExitStatus status = QProcess::CrashExit;
-    int exitCode = -1;
+    int exitCode = -1;  // for a crash, the signal that ended it
   };
 
-  // Runs the converter until it has placed `files` files (it then waits for
-  // good), and sends it `signal`.
-  Interruption interruptAfter(const QStringList& arguments, std::size_t files, int signal) {
+  // Runs `program` (the converter unless given) until a converter it runs
+  // has placed `files` files (it then waits for good), and sends `signal` to
+  // it, or to its whole process group as a terminal's Ctrl-C does.
+  Interruption interruptAfter(const QStringList& arguments, std::size_t files, int signal,
+                              const QString& program = SKETCHLOOM_CONVERT_PATH,
+                              bool toTheGroup = false) {
     const QString ready = work_.filePath("ready");
     QFile::remove(ready);
     QProcess process;
@@ -110,15 +118,35 @@ class ConvertCommandTest : public ::testing::Test {
     env.insert("SKETCHLOOM_CONVERT_TEST_PAUSE", QString("%1:%2").arg(files).arg(ready));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(work_.path());
-    process.start(SKETCHLOOM_CONVERT_PATH, arguments);
+    // A process group of its own, and the signals as a terminal leaves them,
+    // whatever this test program was started with.
+    process.setChildProcessModifier([] {
+      ::setpgid(0, 0);
+      sigset_t handled;
+      sigemptyset(&handled);
+      for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        ::signal(number, SIG_DFL);
+        sigaddset(&handled, number);
+      }
+      ::sigprocmask(SIG_UNBLOCK, &handled, nullptr);
+    });
+    process.start(program, arguments);
+    const pid_t group = pid_t(process.processId());
     Interruption interruption;
-    const QDeadlineTimer deadline(60000);
-    while (!QFileInfo::exists(ready) && !deadline.hasExpired() &&
-           process.state() != QProcess::NotRunning)
-      process.waitForFinished(20);
-    interruption.pausedInTime = QFileInfo::exists(ready);
-    if (process.state() != QProcess::NotRunning) ::kill(pid_t(process.processId()), signal);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    const auto waitFor = [&](auto done) {
+      const QDeadlineTimer deadline(60000);
+      while (!done() && !deadline.hasExpired() && process.state() != QProcess::NotRunning)
+        process.waitForFinished(20);
+      return done();
+    };
+    interruption.pausedInTime = waitFor([&] { return QFileInfo::exists(ready); });
+    QFile::remove(ready);
+    if (process.state() != QProcess::NotRunning) ::kill(toTheGroup ? -group : group, signal);
+    interruption.wentOn = waitFor([&] { return QFileInfo::exists(ready); });
+    // Whatever is still running goes, so no paused run outlives the test.
+    if (process.state() != QProcess::NotRunning) ::kill(-group, SIGKILL);
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.state(), QProcess::NotRunning);
     interruption.status = process.exitStatus();
     interruption.exitCode = process.exitCode();
     return interruption;
@@ -438,7 +466,7 @@ TEST_F(ConvertCommandTest, AWriteFailureLeavesNothingBehind) {
 
 // An interrupted run keeps nothing: stopped during its write phase, with some
 // files in place and others staged, it leaves the folder as it found it, and
-// its exit status tells which signal ended it. Killed outright it can take
+// the signal ends it as it ends any program. Killed outright it can take
 // nothing back, but what it staged had no name, so nothing hidden is left.
 TEST_F(ConvertCommandTest, AnInterruptedRunKeepsNothing) {
   QFile existing(QDir(output_).filePath("logo.svg"));
@@ -449,16 +477,12 @@ TEST_F(ConvertCommandTest, AnInterruptedRunKeepsNothing) {
   for (int i = 0; i < 12; ++i) arguments << image(QString("in%1/logo.png").arg(i));
   const QStringList before = outputs();
 
-  const struct Case {
-    int signal;
-    int exitCode;
-  } cases[] = {{SIGTERM, 143}, {SIGINT, 130}, {SIGHUP, 129}};
-  for (const Case& c : cases) {
-    const Interruption run = interruptAfter(arguments, 3, c.signal);
-    EXPECT_TRUE(run.pausedInTime) << c.signal;
-    EXPECT_EQ(run.status, QProcess::NormalExit) << c.signal;
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.signal;
-    EXPECT_EQ(outputs(), before) << c.signal;
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    const Interruption run = interruptAfter(arguments, 3, signal);
+    EXPECT_TRUE(run.pausedInTime) << signal;
+    EXPECT_EQ(run.status, QProcess::CrashExit) << signal;
+    EXPECT_EQ(run.exitCode, signal);
+    EXPECT_EQ(outputs(), before) << signal;
   }
   EXPECT_EQ(read("logo.svg"), "mine");
 
@@ -467,6 +491,64 @@ TEST_F(ConvertCommandTest, AnInterruptedRunKeepsNothing) {
   EXPECT_EQ(killed.status, QProcess::CrashExit);
   EXPECT_EQ(outputs(), (QStringList{"logo 2.svg", "logo 3.svg", "logo 4.svg", "logo.svg"}));
   EXPECT_TRUE(read("logo 4.svg").contains("<path"));
+}
+
+// A shell that runs the converter over many images in a loop stops the loop
+// on Ctrl-C only when the program died of the SIGINT: a program that ends
+// normally is taken to have dealt with it.
+TEST_F(ConvertCommandTest, ControlCStopsAShellLoopOverImages) {
+  const QString bash = QStandardPaths::findExecutable("bash");
+  if (bash.isEmpty()) GTEST_SKIP() << "this test needs bash";
+  const QString finished = work_.filePath("finished");
+  const QString loop = QStringLiteral(
+      "for i in 1 2 3; do \"$0\" --output-dir \"$1\" \"$2\" \"$3\"; done; touch \"$4\"");
+  const Interruption run = interruptAfter(
+      {"-c", loop, SKETCHLOOM_CONVERT_PATH, output_, image("a.png"), image("b.png"), finished}, 1,
+      SIGINT, bash, true);
+  EXPECT_TRUE(run.pausedInTime);
+  EXPECT_FALSE(run.wentOn);
+  EXPECT_EQ(run.status, QProcess::CrashExit);
+  EXPECT_EQ(run.exitCode, SIGINT);
+  EXPECT_FALSE(QFileInfo::exists(finished));
+  EXPECT_TRUE(outputs().isEmpty());
+}
+
+// Once every file is in place the run is whole: a signal while the paths are
+// printed ends the program but takes back none of the files, some of which
+// were already reported. The paths are long, and printed into a pipe of one
+// page that nobody reads, so the printing cannot end.
+TEST_F(ConvertCommandTest, ASignalWhileThePathsArePrintedKeepsTheFiles) {
+  int channel[2];
+  ASSERT_EQ(::pipe2(channel, O_CLOEXEC), 0);
+  ASSERT_GE(::fcntl(channel[1], F_SETPIPE_SZ, 4096), 0);
+  QStringList arguments{"--output-dir", output_};
+  const int count = 60;
+  for (int i = 0; i < count; ++i)
+    arguments << image(QString("in%1/%2.png").arg(i).arg(QString(150, 'l')));
+
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_CONFIG_HOME", config_.path());
+  env.insert("HOME", config_.path());
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(work_.path());
+  const int printed = channel[1];
+  process.setChildProcessModifier([printed] { ::dup2(printed, STDOUT_FILENO); });
+  process.start(SKETCHLOOM_CONVERT_PATH, arguments);
+  ::close(channel[1]);
+  int waiting = 0;
+  const QDeadlineTimer deadline(60000);
+  while (::ioctl(channel[0], FIONREAD, &waiting) == 0 && waiting == 0 && !deadline.hasExpired() &&
+         process.state() != QProcess::NotRunning)
+    process.waitForFinished(20);
+  ASSERT_GT(waiting, 0);
+  ASSERT_EQ(process.state(), QProcess::Running);
+  ::kill(pid_t(process.processId()), SIGTERM);
+  EXPECT_TRUE(process.waitForFinished(60000));
+  ::close(channel[0]);
+  EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+  EXPECT_EQ(process.exitCode(), SIGTERM);
+  EXPECT_EQ(outputs().size(), count);
 }
 
 // File names are bytes and need not be UTF-8. A name written under Latin-1 is
