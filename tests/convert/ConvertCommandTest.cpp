@@ -464,10 +464,25 @@ TEST_F(ConvertCommandTest, AWriteFailureLeavesNothingBehind) {
   EXPECT_TRUE(outputs().isEmpty());
 }
 
+namespace {
+
+// Whether the file system that holds `folder` makes files without a name
+// (O_TMPFILE); network and FUSE mounts, among others, do not.
+bool makesUnnamedFiles(const QString& folder) {
+  const int fd =
+      ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+}  // namespace
+
 // An interrupted run keeps nothing: stopped during its write phase, with some
 // files in place and others staged, it leaves the folder as it found it, and
 // the signal ends it as it ends any program. Killed outright it can take
-// nothing back, but what it staged had no name, so nothing hidden is left.
+// nothing back: what it staged had no name where the file system allows
+// that, else a hidden one.
 TEST_F(ConvertCommandTest, AnInterruptedRunKeepsNothing) {
   QFile existing(QDir(output_).filePath("logo.svg"));
   ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
@@ -489,7 +504,15 @@ TEST_F(ConvertCommandTest, AnInterruptedRunKeepsNothing) {
   const Interruption killed = interruptAfter(arguments, 3, SIGKILL);
   EXPECT_TRUE(killed.pausedInTime);
   EXPECT_EQ(killed.status, QProcess::CrashExit);
-  EXPECT_EQ(outputs(), (QStringList{"logo 2.svg", "logo 3.svg", "logo 4.svg", "logo.svg"}));
+  const QStringList placed{"logo 2.svg", "logo 3.svg", "logo 4.svg", "logo.svg"};
+  QStringList hidden = outputs();
+  for (const QString& name : placed) EXPECT_EQ(hidden.removeAll(name), 1) << name.toStdString();
+  if (makesUnnamedFiles(output_)) {
+    EXPECT_EQ(hidden, QStringList());
+  } else {
+    for (const QString& name : hidden)
+      EXPECT_TRUE(name.startsWith(".sketchloom-") && name.endsWith(".tmp")) << name.toStdString();
+  }
   EXPECT_TRUE(read("logo 4.svg").contains("<path"));
 }
 

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -34,6 +37,15 @@ std::vector<std::string> names(const fs::path& folder) {
     result.push_back(entry.path().filename().string());
   std::sort(result.begin(), result.end());
   return result;
+}
+
+// Whether the file system that holds `folder` makes files without a name
+// (O_TMPFILE); network and FUSE mounts, among others, do not.
+bool makesUnnamedFiles(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 }  // namespace
@@ -202,10 +214,9 @@ TEST(UniqueFileWriterTest, StagedFilesAreNumberedInTheOrderTheyArePlaced) {
   const struct Case {
     const char* fileSystem;
     RefusedMoves::Refusals refusals;
-    std::size_t namesWhileStaged;
   } cases[] = {
-      {"with files without a name", {}, 1},
-      {"without", {0, 0, EOPNOTSUPP, 0}, 4},
+      {"as it is", {}},
+      {"without files without a name", {0, 0, EOPNOTSUPP, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileSystem);
@@ -213,12 +224,13 @@ TEST(UniqueFileWriterTest, StagedFilesAreNumberedInTheOrderTheyArePlaced) {
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
     put(folder / "logo.svg", "old");
+    const bool unnamed = c.refusals.unnamed == 0 && makesUnnamedFiles(folder);
     const FileWrapper first = file("first"), second = file("second"), dropped = file("dropped");
     {
       UniqueFileWriter::Staged droppedStage = UniqueFileWriter::stage(folder, dropped);
       UniqueFileWriter::Staged secondStage = UniqueFileWriter::stage(folder, second);
       UniqueFileWriter::Staged firstStage = UniqueFileWriter::stage(folder, first);
-      EXPECT_EQ(names(folder).size(), c.namesWhileStaged);
+      EXPECT_EQ(names(folder).size(), unnamed ? 1u : 4u);
 
       const auto placedFirst = UniqueFileWriter::place(firstStage, folder, "logo.svg", first);
       const auto placedSecond = UniqueFileWriter::place(secondStage, folder, "logo.svg", second);
