@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <cerrno>
 #include <memory>
@@ -181,15 +182,24 @@ bool SingleInstance::handOverOrListen(const QList<QUrl>& urls) {
              folder.constData());
     return false;
   }
+  // Only this user can change the folder from now on: it is not checked again.
   const NameLock lock(QFile::encodeName(socketName_ + QStringLiteral(".lock")));
-  if (forward(socketName_, urls)) return true;
-  listen();
+  if (forwardInPrivateFolder(socketName_, urls, forwardTimeoutMs, ::geteuid())) return true;
+  QString failure;
+  if (!listenInPrivateFolder(&failure))
+    qWarning("Sketchloom: cannot listen on %s: %s; later launches open windows of their own",
+             qPrintable(socketName_), qPrintable(failure));
   return false;
 }
 
 bool SingleInstance::forward(const QString& socketName, const QList<QUrl>& urls, int timeoutMs,
                              uid_t trustedUser) {
   if (socketName.isEmpty() || !isPrivateFolder(folderOf(socketName), trustedUser)) return false;
+  return forwardInPrivateFolder(socketName, urls, timeoutMs, trustedUser);
+}
+
+bool SingleInstance::forwardInPrivateFolder(const QString& socketName, const QList<QUrl>& urls,
+                                            int timeoutMs, uid_t trustedUser) {
   struct stat info;
   if (::lstat(QFile::encodeName(socketName).constData(), &info) != 0 || !S_ISSOCK(info.st_mode) ||
       info.st_uid != trustedUser)
@@ -215,14 +225,35 @@ bool SingleInstance::forward(const QString& socketName, const QList<QUrl>& urls,
 
 bool SingleInstance::listen() {
   if (socketName_.isEmpty() || !isPrivateFolder(folderOf(socketName_), ::geteuid())) return false;
+  return listenInPrivateFolder();
+}
+
+bool SingleInstance::listenInPrivateFolder(QString* failure) {
+  // A local socket's path must fit in a field of 108 bytes; Qt listens on
+  // paths of at most 106, and on a longer one fails with no more reason than
+  // "Name error".
+  const qsizetype length = QFile::encodeName(socketName_).size();
+  constexpr qsizetype longest = sizeof(sockaddr_un::sun_path) - 2;
+  if (length > longest) {
+    if (failure)
+      *failure = QStringLiteral("its path has %1 bytes, more than the %2 a local socket's may have")
+                     .arg(length)
+                     .arg(longest);
+    return false;
+  }
   // Listening with user-only access binds elsewhere and renames the socket
   // into place, replacing whatever has the name, so ask first: a name nobody
   // answers on is what a crashed run left behind.
   QLocalSocket probe;
   probe.connectToServer(socketName_);
-  if (probe.waitForConnected(500)) return false;
+  if (probe.waitForConnected(500)) {
+    if (failure) *failure = QStringLiteral("another instance answers on it");
+    return false;
+  }
   QLocalServer::removeServer(socketName_);
-  return server_->listen(socketName_);
+  if (server_->listen(socketName_)) return true;
+  if (failure) *failure = server_->errorString();
+  return false;
 }
 
 bool SingleInstance::isListening() const { return server_->isListening(); }
@@ -238,11 +269,8 @@ void SingleInstance::accept() {
     // they use up the descriptors: a server that cannot accept closes for
     // good.
     std::erase_if(connections_, [](const QPointer<QLocalSocket>& held) { return !held; });
-    while (qsizetype(connections_.size()) >= std::max(1, limits_.maxConnections)) {
-      const QPointer<QLocalSocket> oldest = connections_.front();
-      connections_.pop_front();
-      drop(oldest);
-    }
+    while (qsizetype(connections_.size()) >= std::max(1, limits_.maxConnections))
+      drop(connections_.front());
     connections_.push_back(socket);
 
     auto reader = std::make_shared<Reader>(*socket, limits_.maxMessageBytes);
@@ -273,9 +301,8 @@ void SingleInstance::accept() {
 }
 
 void SingleInstance::drop(QLocalSocket* socket) {
-  if (!socket || socket->property("sketchloomDropped").toBool()) return;
-  socket->setProperty("sketchloomDropped", true);
-  std::erase(connections_, socket);
+  // A connection is held until it is dropped, so it is dropped once.
+  if (!socket || std::erase(connections_, socket) == 0) return;
   socket->disconnect(this);
   socket->abort();
   socket->deleteLater();

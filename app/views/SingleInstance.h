@@ -49,15 +49,16 @@ class SingleInstance : public QObject {
   // socket, so of launches at the same moment exactly one listens and the
   // others hand over to it. True when the files were handed over (the launch
   // ends); false when this launch must show its own window, listening when it
-  // could.
+  // could (when it cannot, it says why on the log).
   bool handOverOrListen(const QList<QUrl>& urls);
 
   // Sends the files to a running instance; false when none answers or the
   // one answering is not proven to run as `trustedUser`: the socket must lie
   // in a folder of that user that no one else may enter, belong to that
   // user, and the process listening on it must run as that user.
-  static bool forward(const QString& socketName, const QList<QUrl>& urls, int timeoutMs = 2000,
-                      uid_t trustedUser = ::geteuid());
+  static bool forward(const QString& socketName, const QList<QUrl>& urls,
+                      int timeoutMs = forwardTimeoutMs, uid_t trustedUser = ::geteuid());
+  static constexpr int forwardTimeoutMs = 2000;
 
   // Becomes the running instance; a socket left by a crashed run is replaced.
   // False when it cannot listen, or the socket's folder is not private.
@@ -71,6 +72,11 @@ class SingleInstance : public QObject {
 
  private:
   class Reader;
+
+  // forward() and listen() once the socket's folder is known to be private.
+  static bool forwardInPrivateFolder(const QString& socketName, const QList<QUrl>& urls,
+                                     int timeoutMs, uid_t trustedUser);
+  bool listenInPrivateFolder(QString* failure = nullptr);
 
   void accept();
   void drop(QLocalSocket* socket);
