@@ -86,16 +86,17 @@ void FocusWheelComboBox::wheelEvent(QWheelEvent* event) {
   QComboBox::wheelEvent(event);
 }
 
-QRect FocusWheelComboBox::textRect(const QStyleOptionComboBox& option) const {
-  return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-}
-
 QString FocusWheelComboBox::shownText() const {
   QStyleOptionComboBox option;
   initStyleOption(&option);
+  return shownText(option);
+}
+
+QString FocusWheelComboBox::shownText(const QStyleOptionComboBox& option) const {
+  const QRect field =
+      style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
   // The style draws the label one pixel in from either side.
-  const int room = textRect(option).width() - 2;
-  return fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, room);
+  return fontMetrics().elidedText(option.currentText, Qt::ElideMiddle, field.width() - 2);
 }
 
 void FocusWheelComboBox::paintEvent(QPaintEvent*) {
@@ -105,7 +106,7 @@ void FocusWheelComboBox::paintEvent(QPaintEvent*) {
   QStyleOptionComboBox option;
   initStyleOption(&option);
   painter.drawComplexControl(QStyle::CC_ComboBox, option);
-  option.currentText = shownText();
+  option.currentText = shownText(option);
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 

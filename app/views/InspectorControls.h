@@ -50,7 +50,8 @@ class FocusWheelComboBox : public QComboBox {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QRect textRect(const QStyleOptionComboBox& option) const;
+  // The choice `option` names, shortened to the edit field it gives.
+  QString shownText(const QStyleOptionComboBox& option) const;
 };
 
 // One group of the form: an optional header above a rounded card whose rows
