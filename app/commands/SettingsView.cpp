@@ -25,6 +25,7 @@
 #include "views/DesktopAppearance.h"
 #include "views/Icons.h"
 #include "views/InspectorControls.h"
+#include "views/PreviewStyle.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -68,10 +69,6 @@ QFont captionFont(const QFont& base) {
   font.setPointSizeF(base.pointSizeF() * 0.85);
   return font;
 }
-
-// Secondary text: the palette's placeholder colour, which reads in light and
-// dark palettes alike.
-void makeSecondary(QWidget& widget) { widget.setForegroundRole(QPalette::PlaceholderText); }
 
 }  // namespace
 
@@ -122,7 +119,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent) : QWidget(parent), 
     example_ = new QLabel(section);
     example_->setTextFormat(Qt::PlainText);
     example_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    makeSecondary(*example_);
+    useSecondaryText(*example_);
     form->addRow(t::prefix(), prefix_);
     form->addRow(t::suffix(), suffix_);
     form->addRow(t::example(), example_);
@@ -141,7 +138,7 @@ SettingsView::SettingsView(AppModel& model, QWidget* parent) : QWidget(parent), 
       auto* label = new QLabel(text, section);
       label->setTextFormat(Qt::PlainText);
       label->setWordWrap(true);
-      if (secondary) makeSecondary(*label);
+      if (secondary) useSecondaryText(*label);
       layout->addWidget(label);
     };
     addText(t::fileManagerIntro(), false);
@@ -210,7 +207,7 @@ QLabel* SettingsView::addCaption(QVBoxLayout& layout, const QString& text) {
   caption->setTextFormat(Qt::PlainText);
   caption->setWordWrap(true);
   caption->setFont(captionFont(font()));
-  makeSecondary(*caption);
+  useSecondaryText(*caption);
   layout.addWidget(caption);
   return caption;
 }

@@ -17,6 +17,7 @@
 #include "views/DesktopAppearance.h"
 #include "views/Icons.h"
 #include "views/OutputMenus.h"
+#include "views/PreviewStyle.h"
 #include "views/StatusLine.h"
 #include "views/UiText.h"
 #include "views/ZoomControls.h"
@@ -109,7 +110,7 @@ DetailBottomBar::DetailBottomBar(AppModel& model, std::shared_ptr<TraceItem> ite
   buildActions();
   tracing_ = new QLabel(text::tracingInProgress(), this);
   tracing_->setObjectName(QStringLiteral("tracingLabel"));
-  tracing_->setForegroundRole(QPalette::PlaceholderText);
+  useSecondaryText(*tracing_);
   tracing_->hide();
   room_ = measureRoom();
   // The labels name the default format: measure them again.

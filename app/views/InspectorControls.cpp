@@ -110,12 +110,6 @@ void FocusWheelComboBox::paintEvent(QPaintEvent*) {
   painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
-void useSecondaryText(QLabel* label) {
-  // The placeholder role is the palette's dimmed text; it follows a change of
-  // the palette, light to dark, where a fixed colour would not.
-  label->setForegroundRole(QPalette::PlaceholderText);
-}
-
 void useCaptionFont(QWidget* widget) {
   QFont font = widget->font();
   font.setPointSizeF(font.pointSizeF() * 0.85);
@@ -143,7 +137,7 @@ InspectorSection::InspectorSection(const QString& title, QWidget* parent) : QWid
   footer_->setWordWrap(true);
   footer_->setContentsMargins(cardPadding / 2, 0, cardPadding / 2, 0);
   useCaptionFont(footer_);
-  useSecondaryText(footer_);
+  useSecondaryText(*footer_);
   footer_->hide();
   layout->addWidget(footer_);
 }
@@ -198,7 +192,7 @@ SliderRow::SliderRow(const QString& title, double lower, double upper, double st
   valueLabel_ = new QLabel(this);
   valueLabel_->setObjectName(QStringLiteral("value"));
   valueLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  useSecondaryText(valueLabel_);
+  useSecondaryText(*valueLabel_);
   header->addWidget(titleLabel_);
   header->addStretch(1);
   header->addWidget(valueLabel_);
@@ -260,7 +254,7 @@ DecimalsRow::DecimalsRow(const QString& title, int lower, int upper, const QStri
   auto* label = new QLabel(title, this);
   valueLabel_ = new QLabel(this);
   valueLabel_->setObjectName(QStringLiteral("value"));
-  useSecondaryText(valueLabel_);
+  useSecondaryText(*valueLabel_);
   layout->addWidget(label);
   layout->addStretch(1);
   layout->addWidget(valueLabel_);

@@ -17,6 +17,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "views/PreviewStyle.h"
+
 class QAbstractButton;
 class QStyleOptionComboBox;
 class QButtonGroup;
@@ -75,8 +77,9 @@ class InspectorSection : public QWidget {
   QLabel* footer_;
 };
 
-// The secondary text colour of `widget`'s palette, for values and captions.
-void useSecondaryText(QLabel* label);
+// Values and captions take the window's secondary text colour through
+// `useSecondaryText` (PreviewStyle.h).
+
 // A smaller font for captions and footers.
 void useCaptionFont(QWidget* widget);
 

@@ -108,7 +108,7 @@ void InspectorView::buildScopeSection(QVBoxLayout* form) {
   scopeCount_->setObjectName(QStringLiteral("scopeCount"));
   scopeCount_->setWordWrap(true);
   useCaptionFont(scopeCount_);
-  useSecondaryText(scopeCount_);
+  useSecondaryText(*scopeCount_);
   header->setIcon(scopeIcon_);
   header->setTitle(scopeTitle_);
   header->setNote(scopeCount_);

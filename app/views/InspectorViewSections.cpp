@@ -84,7 +84,7 @@ void InspectorView::buildTracingSection(QVBoxLayout* form) {
   pixelExactCaption_->setObjectName(QStringLiteral("pixelExactCaption"));
   pixelExactCaption_->setWordWrap(true);
   useCaptionFont(pixelExactCaption_);
-  useSecondaryText(pixelExactCaption_);
+  useSecondaryText(*pixelExactCaption_);
   section->addRow(pixelExactCaption_);
 
   const auto sliderRow = [&](SliderRow*& row, const QString& title, ClosedRange<double> range,

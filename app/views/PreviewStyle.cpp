@@ -33,10 +33,14 @@ QFont previewCaptionFont(const QFont& base) { return resized(base, 2); }
 
 QFont previewCaption2Font(const QFont& base) { return resized(base, 3); }
 
-QColor previewSecondaryColor(const QPalette& palette) {
-  QColor color = palette.color(QPalette::WindowText);
+QColor secondaryTextColor(const QColor& text) {
+  QColor color = text;
   color.setAlphaF(0.55f);
   return color;
+}
+
+QColor previewSecondaryColor(const QPalette& palette) {
+  return secondaryTextColor(palette.color(QPalette::WindowText));
 }
 
 QColor previewAttentionColor(const QPalette& palette) {
@@ -52,11 +56,16 @@ QColor previewSeparatorColor(const QPalette& palette) {
 void useSecondaryText(QWidget& widget) {
   followPalette(widget, [&widget] {
     const QWidget* parent = widget.parentWidget();
-    const QColor secondary =
-        previewSecondaryColor(parent ? parent->palette() : QApplication::palette(&widget));
+    const QPalette around = parent ? parent->palette() : QApplication::palette(&widget);
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, secondary);
-    palette.setColor(QPalette::ButtonText, secondary);
+    // Group by group, so that a disabled text is dimmed as its neighbours
+    // are, whatever state the widget was in when the palette last changed.
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      const QColor secondary = secondaryTextColor(around.color(group, QPalette::WindowText));
+      palette.setColor(group, QPalette::WindowText, secondary);
+      palette.setColor(group, QPalette::ButtonText, secondary);
+    }
     widget.setPalette(palette);
   });
 }

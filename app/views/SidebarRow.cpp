@@ -124,8 +124,7 @@ void SidebarRow::paint(QPainter* painter, const QStyleOptionViewItem& styleOptio
   const bool selected = option.state & QStyle::State_Selected;
   const QPalette& palette = option.palette;
   const QColor text = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-  QColor secondary = text;
-  secondary.setAlphaF(0.6f);
+  const QColor secondary = secondaryTextColor(text);
 
   painter->setFont(titleFont(option));
   painter->setPen(text);
