@@ -119,15 +119,14 @@ void CodePanel::close() {
 
 QColor CodePanel::edgeColor(const QPalette& palette) {
   QColor color = palette.color(QPalette::WindowText);
-  color.setAlphaF(colorSchemeOf(palette) == ColorScheme::dark ? 0.32f : 0.26f);
+  color.setAlphaF(isDark(palette) ? 0.32f : 0.26f);
   return color;
 }
 
 QColor CodePanel::surfaceColor(const QPalette& palette) {
   // Dark: a step lighter than the window, as a raised surface is; light: the
   // page colour.
-  if (colorSchemeOf(palette) == ColorScheme::dark)
-    return palette.color(QPalette::Window).lighter(135);
+  if (isDark(palette)) return palette.color(QPalette::Window).lighter(135);
   return palette.color(QPalette::Base);
 }
 
@@ -149,7 +148,7 @@ void CodePanel::paintEvent(QPaintEvent*) {
   // A soft shadow, a little below the panel: each ring lays the same faint
   // layer over the wider ones, so it deepens toward the panel.
   painter.setPen(Qt::NoPen);
-  const int shadowStrength = colorSchemeOf(palette()) == ColorScheme::dark ? 60 : 22;
+  const int shadowStrength = isDark(palette()) ? 60 : 22;
   painter.setBrush(QColor(0, 0, 0, shadowStrength / shadowMargin));
   for (int i = shadowMargin; i >= 1; --i) {
     painter.drawRoundedRect(surface.adjusted(-i, -i + 2, i, std::min(i + 2, shadowMargin)),

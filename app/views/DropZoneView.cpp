@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "views/Icons.h"
+#include "views/PreviewDrawing.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -18,13 +19,6 @@ namespace {
 
 constexpr int iconSize = 52;
 
-QColor mix(const QColor& from, const QColor& to, qreal t) {
-  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-                          from.greenF() + (to.greenF() - from.greenF()) * t,
-                          from.blueF() + (to.blueF() - from.blueF()) * t,
-                          from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
-
 QColor withAlpha(QColor color, qreal alpha) {
   color.setAlphaF(alpha);
   return color;
@@ -32,7 +26,7 @@ QColor withAlpha(QColor color, qreal alpha) {
 
 // The "secondary" text colour: the window text, softened towards the window.
 QColor secondary(const QPalette& palette) {
-  return mix(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.6);
+  return mixed(palette.color(QPalette::Window), palette.color(QPalette::WindowText), 0.6);
 }
 
 }  // namespace
@@ -102,7 +96,7 @@ void DropZoneView::setTargeted(bool targeted) {
 
 void DropZoneView::updateIcon() {
   const QPalette& palette = this->palette();
-  const QColor color = mix(secondary(palette), palette.color(QPalette::Highlight), highlight_);
+  const QColor color = mixed(secondary(palette), palette.color(QPalette::Highlight), highlight_);
   icon_->setPixmap(symbolPixmap(QStringLiteral("square.and.arrow.down.on.square"), iconSize, color,
                                 devicePixelRatioF()));
 }
@@ -139,7 +133,7 @@ void DropZoneView::paintEvent(QPaintEvent*) {
   QPainterPath shape;
   shape.addRoundedRect(outline, 16, 16);
   painter.fillPath(shape, withAlpha(accent, 0.06 * highlight_));
-  QPen pen(mix(idle, accent, highlight_), lineWidth, Qt::CustomDashLine, Qt::FlatCap,
+  QPen pen(mixed(idle, accent, highlight_), lineWidth, Qt::CustomDashLine, Qt::FlatCap,
            Qt::MiterJoin);
   pen.setMiterLimit(10);
   pen.setDashPattern({8 / lineWidth, 6 / lineWidth});

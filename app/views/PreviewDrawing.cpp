@@ -218,6 +218,13 @@ ColorScheme colorSchemeOf(const QPalette& palette) {
                                                             : ColorScheme::light;
 }
 
+QColor mixed(const QColor& from, const QColor& to, qreal amount) {
+  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
+                          from.greenF() + (to.greenF() - from.greenF()) * amount,
+                          from.blueF() + (to.blueF() - from.blueF()) * amount,
+                          from.alphaF() + (to.alphaF() - from.alphaF()) * amount);
+}
+
 QColor lightBackdropColor() { return whiteLevel(0.97); }
 QColor darkBackdropColor() { return whiteLevel(0.11); }
 QColor checkerboardBaseColor(bool isDark) { return whiteLevel(isDark ? 0.16 : 0.93); }

@@ -38,6 +38,11 @@ class TraceItem;
 
 // The appearance a palette stands for: dark when its window colour is.
 ColorScheme colorSchemeOf(const QPalette& palette);
+inline bool isDark(const QPalette& palette) { return colorSchemeOf(palette) == ColorScheme::dark; }
+
+// `from` moved toward `to` by `amount`, from 0 (`from`) to 1 (`to`), in each
+// channel and in opacity.
+QColor mixed(const QColor& from, const QColor& to, qreal amount);
 
 // The flat backdrops, the same in either appearance.
 QColor lightBackdropColor();  // white level 0.97

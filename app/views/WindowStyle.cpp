@@ -12,14 +12,6 @@
 namespace sketchloom {
 namespace {
 
-bool isDark(const QPalette& palette) { return colorSchemeOf(palette) == ColorScheme::dark; }
-
-QColor mixed(const QColor& from, const QColor& to, qreal amount) {
-  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * amount,
-                          from.greenF() + (to.greenF() - from.greenF()) * amount,
-                          from.blueF() + (to.blueF() - from.blueF()) * amount);
-}
-
 // A third of the way from the window to its text: a line on the window, on
 // the inspector's lighter cards, around a field's darker fill and on a menu.
 // A disabled control's edge, taken from the dimmer disabled text, recedes.

@@ -9,6 +9,7 @@
 #include "model/AppModel.h"
 #include "model/TraceItem.h"
 #include "views/Icons.h"
+#include "views/PreviewDrawing.h"
 #include "views/UiText.h"
 
 namespace sketchloom {
@@ -57,22 +58,16 @@ QWidget* makeSegments(QWidget* parent, const QString& title, const QString& help
   return control;
 }
 
-QColor mix(const QColor& from, const QColor& to, qreal t) {
-  return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t,
-                          from.greenF() + (to.greenF() - from.greenF()) * t,
-                          from.blueF() + (to.blueF() - from.blueF()) * t);
-}
-
 // Segments joined into one rounded control, the chosen one tinted with the
 // accent colour so it reads as chosen in a light and a dark palette alike;
 // the checked Outlines button takes the same tint.
 QString segmentStyle(const QPalette& palette) {
+  const bool dark = isDark(palette);
   const QColor window = palette.color(QPalette::Window);
-  const bool dark = window.lightness() < 128;
   const QColor button = palette.color(QPalette::Button);
-  const QColor border = mix(window, palette.color(QPalette::WindowText), dark ? 0.28 : 0.22);
-  const QColor chosen = mix(button, palette.color(QPalette::Highlight), dark ? 0.55 : 0.3);
-  const QColor hover = mix(button, palette.color(QPalette::WindowText), 0.06);
+  const QColor border = mixed(window, palette.color(QPalette::WindowText), dark ? 0.28 : 0.22);
+  const QColor chosen = mixed(button, palette.color(QPalette::Highlight), dark ? 0.55 : 0.3);
+  const QColor hover = mixed(button, palette.color(QPalette::WindowText), 0.06);
   return QStringLiteral(
              "QToolButton[segment] { border: 1px solid %1; background: %2; padding: 3px 8px;"
              " margin: 0; }"
