@@ -196,7 +196,10 @@ void grab(const QWidget& mainWindow, const QString& path) {
 void grabWhileModal(const ScreenContext& context, const QString& path) {
   std::optional<StateFailure> failure;
   bool taken = false;
-  QTimer::singleShot(0, [&] {
+  // The look goes with this frame: should `open` end early, before any event
+  // loop ran it, it must not run later and write to what is gone.
+  QObject lookScope;
+  QTimer::singleShot(0, &lookScope, [&] {
     try {
       ScreenContext::waitFor([] { return QApplication::activeModalWidget() != nullptr; },
                              QStringLiteral("the modal dialog to open"));

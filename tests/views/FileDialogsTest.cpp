@@ -130,7 +130,9 @@ TEST_F(FileDialogsTest, EachDialogShowsAFolderWhole) {
   // The consent prompt waits for its answer, so it is looked at from there.
   SCOPED_TRACE("the consent prompt");
   bool looked = false;
-  QTimer::singleShot(0, [&] {
+  // The look ends with this test, even when no event loop ever ran it.
+  QObject lookScope;
+  QTimer::singleShot(0, &lookScope, [&] {
     processEventsUntil([&] { return window.findChild<QFileDialog*>() != nullptr; });
     if (auto* prompt = window.findChild<QFileDialog*>()) {
       processEventsUntil([&] { return prompt->isVisible(); });

@@ -39,7 +39,9 @@ class MenuPlacementTest : public ImageListFixture {
     QRect shown;
     bool looked = false;
     // The click runs the menu's own event loop; this looks at it from there.
-    QTimer::singleShot(0, [&] {
+    // The look goes with this call, should no event loop have run it.
+    QObject lookScope;
+    QTimer::singleShot(0, &lookScope, [&] {
       processEventsUntil([] { return QApplication::activePopupWidget() != nullptr; });
       if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
         shown = onScreen(*menu);

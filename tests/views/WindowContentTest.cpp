@@ -315,7 +315,14 @@ TEST_F(SaveNextToOriginalsTest, AsksOncePerFolderUntilForgotten) {
 TEST_F(SaveNextToOriginalsTest, TheRealPromptOpensInTheFolderAndSaysWhy) {
   QtFileDialogs real;
   QString message, button, shownFolder;
-  QTimer::singleShot(0, [&] {
+  QObject lookScope;
+  QTimer::singleShot(0, &lookScope, [&] {
+    // However the look ends, no dialog is left waiting for an answer.
+    struct CloseModal {
+      ~CloseModal() {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      }
+    } closeModal;
     processEventsUntil(
         [] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); });
     auto* prompt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -325,7 +332,7 @@ TEST_F(SaveNextToOriginalsTest, TheRealPromptOpensInTheFolderAndSaysWhy) {
     shownFolder = prompt->directory().absolutePath();
     auto* buttons = prompt->findChild<QDialogButtonBox*>();
     QPushButton* allow = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-    if (!allow) return prompt->reject();
+    if (!allow) return;
     button = allow->text();
     QTest::mouseClick(allow, Qt::LeftButton);
   });
