@@ -55,7 +55,10 @@ command -v xvfb-run >/dev/null || bash scripts/install-deps.sh
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j3 --target sketchloom-screens
 
-mapfile -t names < <("$program" --list)
+# A list that fails or names nothing would take nothing and pass for success.
+listed=$("$program" --list) || { echo "$program --list failed" >&2; exit 1; }
+[ -n "$listed" ] || { echo "$program --list named no state" >&2; exit 1; }
+mapfile -t names <<<"$listed"
 if [ -n "$only" ]; then
   printf '%s\n' "${names[@]}" | grep -qxF -- "$only" || { echo "no state named $only" >&2; exit 2; }
   names=("$only")
