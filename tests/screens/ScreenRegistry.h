@@ -116,6 +116,14 @@ struct Screen {
   ScreenSetup setup;
 };
 
+// The home folder the program runs in (HOME is set to it before the
+// application starts): a temporary "alex" whose Pictures folder holds copies
+// of the samples and a folder of exports, with Desktop and Documents beside
+// them, so the file dialogs show every machine the same places and nothing
+// they remember lands in the user's own. Ends the state when it could not be
+// made.
+QString sampleHome();
+
 // Every registered state, in registration order.
 std::vector<Screen>& registeredScreens();
 

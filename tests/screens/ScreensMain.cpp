@@ -120,6 +120,45 @@ void ScreenContext::whileModal(std::function<void()> open) { openModal = std::mo
 
 namespace {
 
+// The sample home's path, or why it could not be made.
+struct SampleHome {
+  QString path;
+  QString failure;
+};
+
+SampleHome& madeSampleHome() {
+  static SampleHome home;
+  return home;
+}
+
+// Makes the sample home inside `root` and gives its path.
+QString makeSampleHome(const QString& root) {
+  const QDir examples(QStringLiteral(SKETCHLOOM_EXAMPLES_DIR));
+  const QStringList samples = examples.entryList({QStringLiteral("*.png")}, QDir::Files);
+  ScreenContext::require(!samples.isEmpty(),
+                         QStringLiteral("no sample images in %1").arg(examples.path()));
+  // Named as a user's home is, since the dialogs list it among their places.
+  const QDir home(QDir(root).filePath(QStringLiteral("alex")));
+  for (const char* name : {"Desktop", "Documents", "Pictures/Exports"})
+    ScreenContext::require(home.mkpath(QString::fromUtf8(name)),
+                           QStringLiteral("no folder %1 in %2").arg(name, home.path()));
+  const QDir pictures(home.filePath(QStringLiteral("Pictures")));
+  for (const QString& name : samples)
+    ScreenContext::require(QFile::copy(examples.filePath(name), pictures.filePath(name)),
+                           QStringLiteral("no copy of %1 in %2").arg(name, pictures.path()));
+  return home.path();
+}
+
+}  // namespace
+
+QString sampleHome() {
+  const SampleHome& home = madeSampleHome();
+  ScreenContext::require(home.failure.isEmpty(), home.failure);
+  return home.path;
+}
+
+namespace {
+
 // The part of the screen covered by every visible window: the main window and
 // whatever menu, popup or dialog the state opened, with a small margin.
 QRect visibleArea() {
@@ -311,6 +350,19 @@ int main(int argc, char** argv) {
   // and leaves the user's untouched.
   QTemporaryDir configuration;
   if (configuration.isValid()) qputenv("XDG_CONFIG_HOME", QFile::encodeName(configuration.path()));
+  // The home too (see sampleHome), here, while this is the only thread: the
+  // application starts threads that read the environment. The dialogs show
+  // its path, so it is named as the application's temporary folders are.
+  QTemporaryDir homes(QDir::tempPath() + QStringLiteral("/Sketchloom-XXXXXX"));
+  auto& home = sketchloom::screens::madeSampleHome();
+  try {
+    sketchloom::screens::ScreenContext::require(homes.isValid(),
+                                                QStringLiteral("no temporary folder"));
+    home.path = sketchloom::screens::makeSampleHome(homes.path());
+    qputenv("HOME", QFile::encodeName(home.path));
+  } catch (const sketchloom::screens::StateFailure& failure) {
+    home.failure = QStringLiteral("no sample home: ") + failure.reason;
+  }
   QApplication application(argc, argv);
   sketchloom::ImageDecoder::setUpImageReading();
   QApplication::setOrganizationName(QStringLiteral("Sketchloom"));

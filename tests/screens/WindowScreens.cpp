@@ -2,15 +2,12 @@
 // hovering, the alert, the Save Preset prompt, and the dialogs: the image
 // picker, the export folder picker, the save dialog and the prompt that asks
 // for consent to save next to the originals.
-#include <functional>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
-#include <QTemporaryDir>
 
 #include "ScreenRegistry.h"
 #include "model/AppModel.h"
@@ -82,36 +79,9 @@ ScreenRegistrar savePreset("window-save-preset", [](ScreenContext& s) {
   s.model.setNewPresetName(QStringLiteral("Thin Outlines"));
 });
 
-// A temporary home folder whose pictures folder holds copies of the samples
-// and a folder of exports: the file dialogs open there, and nothing they
-// remember lands in the repository. It lives as long as the program.
-QString sampleHome() {
-  static QTemporaryDir scratch;
-  ScreenContext::require(scratch.isValid(), QStringLiteral("no temporary folder"));
-  const QDir examples(QStringLiteral(SKETCHLOOM_EXAMPLES_DIR));
-  const QStringList samples = examples.entryList({QStringLiteral("*.png")}, QDir::Files);
-  ScreenContext::require(!samples.isEmpty(),
-                         QStringLiteral("no sample images in %1").arg(examples.path()));
-  // Named as a user's home is, since the dialogs list it among their places.
-  const QDir home(scratch.filePath(QStringLiteral("alex")));
-  for (const char* name : {"Desktop", "Documents", "Pictures/Exports"})
-    ScreenContext::require(home.mkpath(QString::fromUtf8(name)),
-                           QStringLiteral("no folder %1 in %2").arg(name, home.path()));
-  const QDir pictures(home.filePath(QStringLiteral("Pictures")));
-  for (const QString& name : samples) QFile::copy(examples.filePath(name), pictures.filePath(name));
-  return home.path();
-}
-
-// Runs `open` with the home folder at the copies of the samples.
-void inSampleHome(const std::function<void()>& open) {
-  const QString home = sampleHome();
-  struct Restore {
-    QByteArray saved = qgetenv("HOME");
-    ~Restore() { qputenv("HOME", saved); }
-  } restore;
-  qputenv("HOME", QFile::encodeName(home));
-  open();
-}
+// The file dialogs open in the program's sample home (see sampleHome), where
+// the pictures folder holds copies of the samples; a state that shows one
+// ends when there is no such home rather than show the user's own folders.
 
 // Waits for a file dialog of the window to show.
 void waitForFileDialog(ScreenContext& s) {
@@ -125,30 +95,27 @@ void waitForFileDialog(ScreenContext& s) {
 }
 
 ScreenRegistrar imagePicker("window-image-picker", [](ScreenContext& s) {
-  inSampleHome([&] {
-    s.model.setShowingImporter(true);
-    waitForFileDialog(s);
-  });
+  sampleHome();
+  s.model.setShowingImporter(true);
+  waitForFileDialog(s);
 });
 
 // Several images exported at once ask for a folder.
 ScreenRegistrar folderPicker("window-folder-picker", [](ScreenContext& s) {
+  sampleHome();
   addSamples(s);
-  inSampleHome([&] {
-    s.model.exportItems(s.model.items(), ExportFormat::svg);
-    waitForFileDialog(s);
-  });
+  s.model.exportItems(s.model.items(), ExportFormat::svg);
+  waitForFileDialog(s);
 });
 
 // One image exported as one file asks where to save it.
 ScreenRegistrar saveDialog("window-save-dialog", [](ScreenContext& s) {
+  sampleHome();
   addSamples(s);
   s.model.setSelection({s.item(1)->id()});
   // The file is rendered before the dialog opens.
-  inSampleHome([&] {
-    s.model.exportItems({s.item(1)}, ExportFormat::svg);
-    waitForFileDialog(s);
-  });
+  s.model.exportItems({s.item(1)}, ExportFormat::svg);
+  waitForFileDialog(s);
 });
 
 // Saving next to the originals in a folder never allowed asks first: the
@@ -164,8 +131,7 @@ ScreenRegistrar folderConsent("window-folder-consent", [](ScreenContext& s) {
   s.model.setSelection({s.item(0)->id()});
   s.model.setSaveNextToOriginals(true);
   ScreenContext::settle(200);
-  s.whileModal(
-      [&s] { inSampleHome([&s] { s.model.exportItems({s.item(0)}, ExportFormat::svg); }); });
+  s.whileModal([&s] { s.model.exportItems({s.item(0)}, ExportFormat::svg); });
 });
 
 }  // namespace
