@@ -51,7 +51,7 @@ TEST_F(OutOfMemoryTest, ARenderThatDoesNotFitEndsAsItsRoadEndsOnFailure) {
       {"the save dialog's single file: the save failure's alert", 1.5,
        [&] {
          model.exportItems({item}, ExportFormat::svg);
-         finishBackgroundWork();
+         drainBackgroundPool();
          return alert() == "Couldn't save big.svg: Cannot allocate memory" && status().isEmpty() &&
                 !model.exportDocument();
        }},
@@ -59,14 +59,14 @@ TEST_F(OutOfMemoryTest, ARenderThatDoesNotFitEndsAsItsRoadEndsOnFailure) {
        [&] {
          CountingPasteboard board;
          model.copy(*item, ExportFormat::svg, board);
-         finishBackgroundWork();
+         drainBackgroundPool();
          return board.writes == 0 && !model.alertMessage();
        }},
       {"a drag-out file prepared ahead: none, no message", 1.5,
        [&] {
          bool done = false;
          model.prepareDragFile(*item, model.dragPreparationKey(*item), [&] { done = true; });
-         finishBackgroundWork();
+         drainBackgroundPool();
          return done && !item->preparedDrag().isValid() && !model.alertMessage();
        }},
       {"a folder batch: the save failure, nothing written", 0.5,

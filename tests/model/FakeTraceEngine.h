@@ -8,30 +8,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <new>
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
-
+#include "EventWaits.h"
 #include "model/TraceEngine.h"
 
 namespace sketchloom::testing {
-
-// Runs the GUI thread's events until `done` holds; false after `timeoutMs`.
-inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(1);
-  }
-  return true;
-}
 
 // Holds the calls that pass through it, in the order they arrive.
 class Gate {

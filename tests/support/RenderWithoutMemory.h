@@ -8,9 +8,14 @@
 
 #include <cstddef>
 
+#include <string>
+
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 
 #include "AddressSpaceLimit.h"
+#include "EventWaits.h"
 #include "model/GuiThread.h"
 #include "sketchloom/Geometry.h"
 
@@ -39,13 +44,17 @@ inline TraceResult manySquares() {
 // one malloc arena, which grows only as the address space grows (a thread's
 // own arena would draw on the 64 MB it reserved at creation), and every block
 // of 64 KB or more mapped afresh: what the child can still allocate is what
-// its address-space limit leaves.
+// its address-space limit leaves. When it goes, death tests run in the style
+// they had before.
 class FreshChildMalloc {
  public:
   FreshChildMalloc()
       : arenas_("MALLOC_ARENA_MAX", "1"), mapped_("MALLOC_MMAP_THRESHOLD_", "65536") {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
   }
+  ~FreshChildMalloc() { GTEST_FLAG_SET(death_test_style, savedStyle_); }
+  FreshChildMalloc(const FreshChildMalloc&) = delete;
+  FreshChildMalloc& operator=(const FreshChildMalloc&) = delete;
 
  private:
   class Variable {
@@ -66,6 +75,7 @@ class FreshChildMalloc {
     bool had_;
     QByteArray saved_;
   };
+  const std::string savedStyle_ = GTEST_FLAG_GET(death_test_style);
   Variable arenas_, mapped_;
 };
 
@@ -74,13 +84,6 @@ class FreshChildMalloc {
 inline void leaveLittleMemory(std::size_t headroom) {
   startPoolThreads(backgroundPool());
   if (!limitAddressSpace(headroom)) ::_exit(2);
-}
-
-// Waits for the background pool, then lets the GUI thread take what the work
-// posted: nothing runs beside the work while its memory runs out.
-inline void finishBackgroundWork() {
-  backgroundPool().waitForDone();
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
 }  // namespace sketchloom::testing

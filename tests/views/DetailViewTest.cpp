@@ -73,14 +73,6 @@ class DetailViewTest : public ModelFixture {
     return captions;
   }
 
-  // What a user sees once the pending layout has run.
-  static void afterLayout() {
-    for (int round = 0; round < 3; ++round) {
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      QCoreApplication::processEvents();
-    }
-  }
-
   void renderText() {
     advance(120);
     ASSERT_TRUE(processEventsUntil([&] { return view->displayedSVG().currentSVG() != nullptr; }));

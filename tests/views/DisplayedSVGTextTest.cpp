@@ -148,13 +148,13 @@ TEST_F(DisplayedSVGTextTest, ATextThatDoesNotFitInMemoryStaysAbsent) {
         DisplayedSVGText svg(model, item);
         leaveLittleMemory(room);
         advance(120);
-        finishBackgroundWork();
+        drainBackgroundPool();
         if (svg.renderingsStarted() != 1 || svg.currentSVG()) ::_exit(1);
         if (svg.renderingsAnswered() != 1) ::_exit(2);
         if (svg.tracedSubtitle() != QStringLiteral("SVG") || svg.svgDetail()) ::_exit(3);
         model.setOutputOptions(withDecimals(3));
         advance(120);
-        finishBackgroundWork();
+        drainBackgroundPool();
         // Whether the second try fits is up to the heap; that it ran is not.
         ::_exit(svg.renderingsStarted() == 2 && svg.renderingsAnswered() == 2 ? 0 : 4);
       },

@@ -10,11 +10,9 @@
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include "ModelFixture.h"
 #include "export/DragFolder.h"
-#include "model/GuiThread.h"
 
 namespace sketchloom::testing {
 
@@ -66,12 +64,7 @@ class ImageListFixture : public ModelFixture {
   }
 
   // Lets every background job finish and its answer arrive.
-  static void settle() {
-    for (int round = 0; round < 3; ++round) {
-      backgroundPool().waitForDone();
-      QCoreApplication::processEvents();
-    }
-  }
+  static void settle() { drainBackgroundPool(); }
 
   // Every file under the drag folder, relative to it.
   QStringList dragFiles() const {

@@ -16,6 +16,7 @@
 namespace sketchloom {
 namespace {
 
+using testing::afterLayout;
 using testing::ModelFixture;
 
 class ZoomControlsTest : public ModelFixture {
@@ -51,7 +52,7 @@ TEST_F(ZoomControlsTest, ZoomInStaysPutWhateverTheZoomReads) {
     Viewport viewport;
     viewport.zoom = zoom;
     model.setViewport(viewport);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    afterLayout();
     const int x = controls.zoomInButton()->mapTo(&controls, QPoint(0, 0)).x();
     if (!zoomInAt) zoomInAt = x;
     EXPECT_EQ(x, *zoomInAt) << controls.fitButton()->text().toStdString();

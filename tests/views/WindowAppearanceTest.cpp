@@ -93,10 +93,7 @@ class WindowAppearanceTest : public WindowFixture {
       EXPECT_TRUE(
           processEventsUntil([&] { return detail->displayedSVG().currentSVG() != nullptr; }));
     }
-    for (int round = 0; round < 3; ++round) {
-      backgroundPool().waitForDone();
-      QCoreApplication::processEvents();
-    }
+    drainBackgroundPool();
   }
 
   // What the window shows on the screen: the last paint, not a fresh one.
