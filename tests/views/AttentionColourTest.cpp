@@ -1,8 +1,7 @@
-// The orange that asks for attention, readable where
-// it is drawn: on the accuracy badge's pale capsule and as the badge of a list
-// row, in either appearance; a failed row's red badge and reason readable on
-// the selection too; and the badge's and the pane subtitle's figures in
-// monospaced digits, whatever the font's own digits are.
+// The attention orange, readable where it is drawn: on the accuracy badge's pale capsule and as the
+// badge of a list row, in either appearance; a failed row's red badge and reason readable on the
+// selection too; and the badge's and the pane subtitle's figures in monospaced digits, whatever the
+// font's own digits are.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include <QFontDatabase>
 #include <QTest>
 
+#include "AppPalette.h"
 #include "ImageListFixture.h"
 #include "views/AccuracyBadge.h"
 #include "views/ImageListModel.h"
@@ -24,27 +24,6 @@
 namespace sketchloom::testing {
 namespace {
 
-QPalette lightPalette() {
-  QPalette palette(QColor(0xef, 0xef, 0xef));
-  palette.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
-  palette.setColor(QPalette::WindowText, Qt::black);
-  palette.setColor(QPalette::Base, Qt::white);
-  palette.setColor(QPalette::Text, Qt::black);
-  palette.setColor(QPalette::Highlight, QColor(0x1f, 0x6f, 0xeb));
-  palette.setColor(QPalette::HighlightedText, Qt::white);
-  return palette;
-}
-
-QPalette darkPalette() {
-  QPalette palette(QColor(0x3a, 0x3a, 0x3e), QColor(0x2b, 0x2b, 0x2e));
-  palette.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-  palette.setColor(QPalette::Base, QColor(0x1f, 0x1f, 0x22));
-  palette.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-  palette.setColor(QPalette::Highlight, QColor(0x3d, 0x8b, 0xfd));
-  palette.setColor(QPalette::HighlightedText, Qt::white);
-  return palette;
-}
-
 AccuracyReport poorMatch() {
   AccuracyReport report;
   report.score = 0.8;
@@ -54,15 +33,17 @@ AccuracyReport poorMatch() {
 TEST(AttentionColourTest, TheBadgeTextReadsOnItsCapsuleInEitherAppearance) {
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
+    const AppPalette palette(dark);
     AccuracyBadge badge(poorMatch());
-    badge.setPalette(dark ? darkPalette() : lightPalette());
     const QColor orange = previewAttentionColor(badge.palette());
     // The capsule keeps the attention orange, and the text its hue.
     EXPECT_EQ(badge.capsuleTint(), orange);
     EXPECT_NEAR(badge.tint().hslHueF(), orange.hslHueF(), 0.02);
     EXPECT_GE(contrastRatio(badge.tint(), badge.capsuleColor()), 4.5);
     // Already readable on the dark capsule: the orange itself.
-    if (dark) EXPECT_EQ(badge.tint(), orange);
+    if (dark) {
+      EXPECT_EQ(badge.tint(), orange);
+    }
 
     // As drawn, above the text: the capsule of the attention orange.
     badge.resize(badge.sizeHint());
@@ -79,7 +60,6 @@ class AttentionRowTest : public ImageListFixture {
  protected:
   AttentionRowTest() : sidebar(model) {
     sidebar.resize(260, 300);
-    sidebar.setPalette(lightPalette());
     sidebar.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
   }
@@ -130,6 +110,8 @@ class AttentionRowTest : public ImageListFixture {
     return most;
   }
 
+  // Made before the sidebar, and gone after it.
+  AppPalette palette{false};
   SidebarView sidebar;
 };
 
@@ -163,7 +145,7 @@ TEST_F(AttentionRowTest, AFailedRowReadsSelectedOrNot) {
   failed->setFailureReason(QStringLiteral("Not enough memory to trace this image."));
   const auto other = openImage(QStringLiteral("other"));
   for (const bool dark : {false, true}) {
-    sidebar.setPalette(dark ? darkPalette() : lightPalette());
+    palette.use(dark);
     select({other});
     QColor red;
     for (const bool selected : {false, true}) {

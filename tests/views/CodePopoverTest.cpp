@@ -11,27 +11,17 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "AppPalette.h"
 #include "WindowFixture.h"
 #include "commands/AppCommands.h"
 #include "views/CodeView.h"
 #include "views/DetailView.h"
 #include "views/ImageListModel.h"
+#include "views/ReadableColor.h"
 #include "views/SidebarView.h"
 
 namespace sketchloom::testing {
 namespace {
-
-// WCAG's contrast ratio of two opaque colours.
-double contrast(const QColor& a, const QColor& b) {
-  const auto luminance = [](const QColor& c) {
-    const auto linear = [](double v) {
-      return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
-  };
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 class CodePopoverTest : public WindowFixture {
  protected:
@@ -152,12 +142,9 @@ TEST_F(CodePopoverTest, ClicksInsideKeepItOpenEscapeAndItsButtonCloseIt) {
 }
 
 TEST_F(CodePopoverTest, ItsEdgeStandsOutFromTheWindowInBothPalettes) {
-  QPalette dark(QColor(0x3a, 0x3a, 0x3e), QColor(0x2b, 0x2b, 0x2e));
-  dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-  dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-  dark.setColor(QPalette::Base, QColor(0x1f, 0x1f, 0x22));
+  AppPalette appPalette(false);
   for (const bool isDark : {false, true}) {
-    if (isDark) window->setPalette(dark);
+    appPalette.use(isDark);
     const QPalette palette = window->palette();
     openWithTheButton();
     const QImage picture = window->grab().toImage();
@@ -165,10 +152,12 @@ TEST_F(CodePopoverTest, ItsEdgeStandsOutFromTheWindowInBothPalettes) {
     const QColor windowColour = palette.color(QPalette::Window);
     const QColor edge = picture.pixelColor(surface.left(), surface.center().y());
     const QColor inside = picture.pixelColor(surface.left() + 3, surface.center().y());
-    EXPECT_GE(contrast(edge, windowColour), 1.5) << (isDark ? "dark" : "light");
-    EXPECT_GE(contrast(edge, inside), 1.5) << (isDark ? "dark" : "light");
+    EXPECT_GE(contrastRatio(edge, windowColour), 1.5) << (isDark ? "dark" : "light");
+    EXPECT_GE(contrastRatio(edge, inside), 1.5) << (isDark ? "dark" : "light");
     // Raised above the window, never sunk below it.
-    if (isDark) EXPECT_GT(inside.lightness(), windowColour.lightness());
+    if (isDark) {
+      EXPECT_GT(inside.lightness(), windowColour.lightness());
+    }
     press(Qt::Key_Escape, Qt::NoModifier);
   }
 }

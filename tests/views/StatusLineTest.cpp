@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "AppPalette.h"
 #include "views/PreviewStyle.h"
 #include "views/StatusLine.h"
 
@@ -46,15 +47,11 @@ TEST(StatusLineTest, WholeAtItsIdealWidthCutBelowIt) {
 }
 
 TEST(StatusLineTest, CheckMarkInTheSecondaryColourInEitherPalette) {
-  QPalette light;
-  light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
-  light.setColor(QPalette::WindowText, Qt::black);
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2e));
-  dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-  for (const QPalette& palette : {light, dark}) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    const testing::AppPalette appPalette(dark);
     StatusLine line;
-    line.setPalette(palette);
+    const QPalette palette = line.palette();
     line.setMessage(QStringLiteral("Copied SVG"));
     line.resize(line.sizeHint());
     line.show();
