@@ -308,12 +308,17 @@ TEST_F(TraceItemTest, StaleMeasurementIsDropped) {
   item->setLayerEdits(
       {{"#ff0000", LayerEdit{{}, {}, false, true}}, {"#0000ff", LayerEdit{{}, {}, false, true}}});
   ASSERT_TRUE(engine->measureGate.waitForArrivals(3));
+  const int cleared = accuracies.count();
   engine->measureGate.release(1);
-  processEventsUntil([] { return false; }, 50);
-  EXPECT_FALSE(item->accuracy());
+  ASSERT_TRUE(processEventsUntil([&] { return engine->measureGate.passed() == 2; }));
   engine->measureGate.release(2);
   ASSERT_TRUE(processEventsUntil([&] { return item->accuracy().has_value(); }));
+  // Both measurements have ended and every answer has arrived: the first,
+  // whenever it came, set nothing.
+  ASSERT_TRUE(TraceItem::tracePool().waitForDone(10000));
+  QCoreApplication::processEvents();
   EXPECT_DOUBLE_EQ(item->accuracy()->score, 0.0);
+  EXPECT_EQ(accuracies.count(), cleared + 1);
 }
 
 TEST_F(TraceItemTest, NewTraceCancelsTheMeasurementAndKeepsItCleared) {
@@ -417,9 +422,10 @@ TEST_F(TraceItemTest, CancelWhileWaitingForThePermit) {
 
   // A second request replaces a waiting first one in the queue.
   limiter.acquire(false, [](bool) {});
-  large->trace(withThreshold(0.5), false);
+  bool firstAnswered = false;
+  large->trace(withThreshold(0.5), false, [&] { firstAnswered = true; });
   large->trace(withThreshold(0.6), false);
-  processEventsUntil([] { return false; }, 20);
+  ASSERT_TRUE(processEventsUntil([&] { return firstAnswered; }));
   EXPECT_EQ(limiter.waitingCount(), 1u);
   limiter.release();
   ASSERT_TRUE(processEventsUntil([&] { return large->result().has_value(); }));
