@@ -10,12 +10,25 @@
 # Without options it runs with the machine's own fonts. Nothing is installed.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+usage() {
+  echo "usage: tests/fonts/run-tests-with-fonts.sh [--core-only] [--family NAME] [CTEST ARGS...]" >&2
+  exit 2
+}
+# Text as it may stand inside an XML element.
+xml_text() {
+  printf '%s' "$1" | sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' \
+    -e 's/"/\&quot;/g' -e "s/'/\\&apos;/g"
+}
 core_only=0
 family=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --core-only) core_only=1; shift ;;
-    --family) family="$2"; shift 2 ;;
+    --family)
+      if [ $# -lt 2 ] || [ -z "$2" ]; then usage; fi
+      family=$2
+      shift 2
+      ;;
     *) break ;;
   esac
 done
@@ -44,7 +57,7 @@ trap 'rm -rf "$config_dir"' EXIT
   if [ -n "$family" ]; then
     echo '  <match target="pattern">'
     echo '    <test qual="any" name="family"><string>sans-serif</string></test>'
-    echo "    <edit name=\"family\" mode=\"prepend_first\" binding=\"strong\"><string>$family</string></edit>"
+    echo "    <edit name=\"family\" mode=\"prepend_first\" binding=\"strong\"><string>$(xml_text "$family")</string></edit>"
     echo '  </match>'
   fi
   echo "  <cachedir>$config_dir/cache</cachedir>"
