@@ -53,18 +53,22 @@ QColor AccuracyBadge::capsuleTint() const {
   return needsAttention_ ? previewAttentionColor(palette()) : previewSecondaryColor(palette());
 }
 
-QColor AccuracyBadge::capsuleColor() const {
-  QColor fill = capsuleTint();
-  fill.setAlphaF(float(fill.alphaF() * capsuleOpacity));
-  return composited(fill, palette().color(QPalette::Window));
-}
-
-QColor AccuracyBadge::tint() const {
+const AccuracyBadge::Colors& AccuracyBadge::colors() const {
+  const QColor tint = capsuleTint();
+  const QColor window = palette().color(QPalette::Window);
+  if (colors_ && colors_->tint == tint && colors_->window == window) return *colors_;
+  Colors colors{tint, window, tint, {}, tint};
+  colors.fill.setAlphaF(float(tint.alphaF() * capsuleOpacity));
+  colors.capsule = composited(colors.fill, window);
   // The orange itself is too light to read on its pale capsule in the light
   // appearance: its text takes a darker shade of the same orange.
-  if (needsAttention_) return readableShade(capsuleTint(), capsuleColor(), readableTextContrast);
-  return capsuleTint();
+  if (needsAttention_) colors.text = readableShade(tint, colors.capsule, readableTextContrast);
+  return colors_.emplace(colors);
 }
+
+QColor AccuracyBadge::capsuleColor() const { return colors().capsule; }
+
+QColor AccuracyBadge::tint() const { return colors().text; }
 
 QFont AccuracyBadge::badgeFont() const {
   QFont font = previewCaptionFont(this->font());
@@ -86,15 +90,14 @@ QSize AccuracyBadge::sizeHint() const {
 void AccuracyBadge::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  QColor fill = capsuleTint();
-  fill.setAlphaF(float(fill.alphaF() * capsuleOpacity));
+  const Colors& drawn = colors();
   const QRectF bounds = QRectF(rect());
   const double radius = bounds.height() / 2;
   painter.setPen(Qt::NoPen);
-  painter.setBrush(fill);
+  painter.setBrush(drawn.fill);
   painter.drawRoundedRect(bounds, radius, radius);
   painter.setFont(badgeFont());
-  painter.setPen(tint());
+  painter.setPen(drawn.text);
   drawTabularText(painter, QPointF(horizontalPadding, baselineOffset()), text_);
 }
 

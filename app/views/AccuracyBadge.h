@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -41,10 +43,21 @@ class AccuracyBadge : public QWidget {
   void changeEvent(QEvent* event) override;
 
  private:
+  // The capsule's fill and the text's colour, worked out again only when
+  // what they come from (the tint, the window colour) has changed.
+  struct Colors {
+    QColor tint;
+    QColor window;
+    QColor fill;     // the tint at the capsule's opacity
+    QColor capsule;  // the fill over the window
+    QColor text;
+  };
+  const Colors& colors() const;
   QFont badgeFont() const;
 
   QString text_;
   bool needsAttention_ = false;
+  mutable std::optional<Colors> colors_;
 };
 
 // The match text in the user's locale ("96.4% match").

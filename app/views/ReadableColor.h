@@ -5,6 +5,9 @@
 // darker on a light background or lighter on a dark one, just as far as the
 // contrast calls for.
 
+#include <array>
+#include <cstddef>
+
 #include <QColor>
 
 namespace sketchloom {
@@ -17,7 +20,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 QColor composited(const QColor& color, const QColor& background);
 
 // `color` when it already stands out from `background` by `ratio`, else the
-// nearest shade of its hue that does.
+// nearest shade of its hue that does, in whole steps of 1 % lightness (black
+// or white when none does).
 QColor readableShade(const QColor& color, const QColor& background, double ratio);
 
 // As `readableShade`, but shaded the way `text`, what is written on that
@@ -27,5 +31,24 @@ QColor readableShade(const QColor& color, const QColor& background, double ratio
 // text reads as part of it only when it goes the text's way.
 QColor readableShadeLike(const QColor& color, const QColor& background, const QColor& text,
                          double ratio);
+
+// The last few shades asked of `readableShadeLike`, for what paints the same
+// colours on the same backgrounds over and over (every row of a list). A
+// change of palette asks with other colours, which are worked out afresh.
+class ReadableShades {
+ public:
+  QColor shadeLike(const QColor& color, const QColor& background, const QColor& text, double ratio);
+
+ private:
+  struct Entry {
+    bool used = false;
+    QColor color, background, text;
+    double ratio = 0;
+    QColor shade;
+  };
+  // Two marks on rows plain and selected, in an active or inactive window.
+  std::array<Entry, 8> entries_{};
+  std::size_t next_ = 0;
+};
 
 }  // namespace sketchloom

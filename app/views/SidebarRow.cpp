@@ -142,10 +142,11 @@ void SidebarRow::paint(QPainter* painter, const QStyleOptionViewItem& styleOptio
   // selection's colour when selected, where the plain red all but vanishes),
   // the way the row's text does.
   const QColor rowBackground = palette.color(selected ? QPalette::Highlight : QPalette::Base);
-  badge(parts.failureBadge, attentionSymbol,
-        readableShadeLike(failureColor(palette), rowBackground, text, symbolContrast));
-  badge(parts.attentionBadge, attentionSymbol,
-        readableShadeLike(previewAttentionColor(palette), rowBackground, text, symbolContrast));
+  const auto readable = [&](const QColor& color) {
+    return badgeShades_.shadeLike(color, rowBackground, text, symbolContrast);
+  };
+  badge(parts.failureBadge, attentionSymbol, readable(failureColor(palette)));
+  badge(parts.attentionBadge, attentionSymbol, readable(previewAttentionColor(palette)));
   badge(parts.customBadge, customSymbol, secondary);
 
   // A failure is read in red; on the selection, where red cannot be read and

@@ -3,6 +3,8 @@
 #include <QRect>
 #include <QStyledItemDelegate>
 
+#include "views/ReadableColor.h"
+
 namespace sketchloom {
 
 class AppModel;
@@ -54,6 +56,8 @@ class SidebarRow : public QStyledItemDelegate {
 
   AppModel& model_;
   ThumbnailCache& cache_;
+  // The badges' shades, worked out once for every row that shows them.
+  mutable ReadableShades badgeShades_;
 };
 
 }  // namespace sketchloom
