@@ -134,11 +134,14 @@ ContentView::ContentView(AppModel& model, std::unique_ptr<FileDialogs> dialogs, 
   addToolBar(Qt::TopToolBarArea, toolbar_);
   panels_ = new WindowPanels(model_, *dialogs_, *this, this);
   // Saving next to the originals asks here, over the window, for each folder
-  // no grant covers yet. Once the window is gone nothing is granted.
+  // no grant covers yet. Once the window is gone nothing is granted. The
+  // prompt runs an event loop of its own, in which the window may be closed
+  // and destroyed: the dialogs stay until the prompt has returned.
   model_.folderAccess().setRequestAccess(
       [window = QPointer<ContentView>(this)](const QString& folder) -> std::optional<QString> {
         if (!window) return std::nullopt;
-        return window->dialogs_->askForFolderAccess(window, folder);
+        const std::shared_ptr<FileDialogs> dialogs = window->dialogs_;
+        return dialogs->askForFolderAccess(window, folder);
       });
 
   setAcceptDrops(true);

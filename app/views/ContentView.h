@@ -81,7 +81,9 @@ class ContentView : public QMainWindow {
 
   AppModel& model_;
   UndoManager undoManager_;
-  std::unique_ptr<FileDialogs> dialogs_;
+  // Shared with a folder prompt in progress, which outlives the window when
+  // the window is destroyed while the prompt runs.
+  std::shared_ptr<FileDialogs> dialogs_;
   QSplitter* splitter_;
   SidebarView* sidebar_;
   QWidget* detailHost_;
