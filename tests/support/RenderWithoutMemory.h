@@ -6,9 +6,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -82,7 +84,12 @@ class FreshChildMalloc {
 // From here on the background pool's threads run and the address space may
 // grow by `headroom` bytes. Only for a death test's child.
 inline void leaveLittleMemory(std::size_t headroom) {
+  // A pool thread allocates as it starts (its event dispatcher): every one
+  // has started and gone idle before the limit, or a late one fails outside
+  // the work tested and ends the child. (waitForDone() would end them.)
   startPoolThreads(backgroundPool());
+  while (backgroundPool().activeThreadCount() > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   if (!limitAddressSpace(headroom)) ::_exit(2);
 }
 
