@@ -76,6 +76,15 @@ class ConvertCommandTest : public ::testing::Test {
     return path;
   }
 
+  // The converter's settings, home and working folder are the test's own.
+  void inTestFolders(QProcess& process) const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config_.path());
+    env.insert("HOME", config_.path());
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(work_.path());
+  }
+
   // Runs the converter; with `addressSpace` (bytes) it may use no more than
   // that much address space, like a program started under `ulimit -v`.
   Outcome run(QStringList arguments, std::size_t addressSpace = 0) {
@@ -85,11 +94,7 @@ class ConvertCommandTest : public ::testing::Test {
         const rlimit limit{rlim_t(addressSpace), rlim_t(addressSpace)};
         ::setrlimit(RLIMIT_AS, &limit);
       });
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config_.path());
-    env.insert("HOME", config_.path());
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(work_.path());
+    inTestFolders(process);
     process.start(SKETCHLOOM_CONVERT_PATH, arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -112,12 +117,10 @@ class ConvertCommandTest : public ::testing::Test {
     const QString ready = work_.filePath("ready");
     QFile::remove(ready);
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config_.path());
-    env.insert("HOME", config_.path());
+    inTestFolders(process);
+    QProcessEnvironment env = process.processEnvironment();
     env.insert("SKETCHLOOM_CONVERT_TEST_PAUSE", QString("%1:%2").arg(files).arg(ready));
     process.setProcessEnvironment(env);
-    process.setWorkingDirectory(work_.path());
     // A process group of its own, and the signals as a terminal leaves them,
     // whatever this test program was started with.
     process.setChildProcessModifier([] {
@@ -163,11 +166,7 @@ class ConvertCommandTest : public ::testing::Test {
       script += QString(" \"$(printf '%b' '%1')\"").arg(escaped);
     }
     QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config_.path());
-    env.insert("HOME", config_.path());
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(work_.path());
+    inTestFolders(process);
     process.start("/bin/sh", {"-c", script, SKETCHLOOM_CONVERT_PATH});
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -550,11 +549,7 @@ TEST_F(ConvertCommandTest, ASignalWhileThePathsArePrintedKeepsTheFiles) {
     arguments << image(QString("in%1/%2.png").arg(i).arg(QString(150, 'l')));
 
   QProcess process;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("XDG_CONFIG_HOME", config_.path());
-  env.insert("HOME", config_.path());
-  process.setProcessEnvironment(env);
-  process.setWorkingDirectory(work_.path());
+  inTestFolders(process);
   const int printed = channel[1];
   process.setChildProcessModifier([printed] { ::dup2(printed, STDOUT_FILENO); });
   process.start(SKETCHLOOM_CONVERT_PATH, arguments);
